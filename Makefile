@@ -1,0 +1,37 @@
+# Thin wrapper over CMake. `make run` and `make test` install what a fresh
+# Debian 12 machine lacks, build, and run.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES = cmake g++ make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev \
+           libbenchmark-dev libsdl2-dev
+TEST_PACKAGES = xvfb xauth tmux
+
+SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all build run test deps test-deps clean assets
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES) $(EXTRA); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+test-deps:
+	@$(MAKE) --no-print-directory deps EXTRA="$(TEST_PACKAGES)"
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The demo runs in the folder of the shipped texture maps.
+run: build
+	cd assets && ../$(BUILD)/orbeline $(ARGS)
+
+test: test-deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

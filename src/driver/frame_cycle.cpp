@@ -1,0 +1,100 @@
+#include "driver/frame_cycle.h"
+
+#include <algorithm>
+
+#include "driver/row_workers.h"
+#include "platform/numeric.h"
+#include "platform/platform.h"
+
+namespace orbeline {
+
+float ClockDifference(float now, float start) {
+  X difference = X(now) - start;
+  if (difference < 0) difference += 86400;
+  return float(difference);
+}
+
+FrameCycle::FrameCycle(World& world, Random& random, Frame& frame, Console& console,
+                       Platform& platform, CycleOptions options)
+    : world_(world), random_(random), frame_(frame), console_(console), platform_(platform),
+      options_(options) {
+  if (options_.threads > 1) workers_ = new RowWorkers(options_.threads);
+}
+
+FrameCycle::~FrameCycle() { delete workers_; }
+
+void FrameCycle::BeginPicture() {
+  if (options_.placeSpheres) PlaceSpheres(world_.scene, random_);
+  ClearScreen(frame_, console_);
+  platform_.Present(frame_, true);
+  frameStart_ = platform_.ReadClock();
+  ComputeFrameSpans(world_, spans_);
+  nextRow_ = firstImageRow;
+  phase_ = Phase::rows;
+}
+
+void FrameCycle::RenderRows(int first, int count) {
+  far_.clear();
+  if (workers_ && count > 1) {
+    workers_->Render(world_, spans_, first, count, frame_, far_);
+  } else {
+    for (int r = first; r < first + count; ++r) {
+      ClearArithmetic();
+      RenderRow(world_, spans_.of(r), r, frame_, far_);
+      CheckArithmetic("RenderFrame");
+    }
+  }
+  for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, frame_);
+}
+
+StepResult FrameCycle::Step(int maxRows) {
+  switch (phase_) {
+    case Phase::start:
+      BeginPicture();
+      [[fallthrough]];
+    case Phase::rows: {
+      // The key is polled at the start of every row, or of every batch of
+      // rows rendered at once.
+      const int count = std::max(1, std::min(maxRows, lastImageRow + 1 - nextRow_));
+      const int batch = workers_ ? count : 1;
+      for (int done = 0; done < count; done += batch) {
+        if (platform_.PollKey()) return StepResult::keyPressed;
+        RenderRows(nextRow_, batch);
+        nextRow_ += batch;
+      }
+      if (nextRow_ <= lastImageRow) {
+        platform_.Present(frame_, false);
+        return StepResult::running;
+      }
+      frameTime_ = ClockDifference(platform_.ReadClock(), frameStart_);
+      SetCursor(console_, 1, 1);
+      SetTextColour(console_, 255);
+      PrintFormatted(frame_, console_, frameTime_);
+      platform_.Present(frame_, true);
+      waitStart_ = platform_.ReadClock();
+      phase_ = options_.pause ? Phase::pause : Phase::start;
+      return StepResult::pictureDone;
+    }
+    case Phase::pause:
+      // Key first, then the clock; exactly 2.0 s still pauses.
+      if (platform_.PollKey()) return StepResult::keyPressed;
+      if (ClockDifference(platform_.ReadClock(), waitStart_) <= 2.0f) {
+        platform_.Present(frame_, false);
+        platform_.Idle();
+        return StepResult::running;
+      }
+      phase_ = Phase::start;
+      return StepResult::pauseDone;
+  }
+  return StepResult::running;
+}
+
+StepResult FrameCycle::RunPicture() {
+  for (;;) {
+    const StepResult result = Step(workers_ ? imageRows : 1);
+    if (result == StepResult::keyPressed || result == StepResult::pauseDone) return result;
+    if (result == StepResult::pictureDone && !options_.pause) return result;
+  }
+}
+
+}  // namespace orbeline

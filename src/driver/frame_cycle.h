@@ -1,0 +1,69 @@
+// The demo's cycle, advanced in small steps so that every front (window,
+// terminal, browser, headless, benchmark) drives the same code: place the
+// spheres, clear, render rows 20..179 with a key poll at each row start,
+// print the time, pause two seconds polling the key, again.
+#pragma once
+
+#include <vector>
+
+#include "driver/scene.h"
+#include "platform/frame.h"
+#include "platform/random.h"
+#include "render/render_frame.h"
+
+namespace orbeline {
+
+class Platform;
+class RowWorkers;
+
+struct CycleOptions {
+  bool placeSpheres = true;  // false: keep the scene that is set
+  bool pause = true;         // false: the next picture starts at once
+  int threads = 1;           // rows rendered at once
+};
+
+enum class StepResult {
+  running,      // more to do in this picture or pause
+  pictureDone,  // the time text is printed (the pause, if any, follows)
+  pauseDone,    // the pause is over, the next step places a new scene
+  keyPressed,   // the run ends
+};
+
+class FrameCycle {
+ public:
+  FrameCycle(World& world, Random& random, Frame& frame, Console& console, Platform& platform,
+             CycleOptions options);
+  ~FrameCycle();
+
+  // Renders at most maxRows image rows, or makes one poll of the pause.
+  StepResult Step(int maxRows);
+  // Steps until the picture (and the pause, if any) is over or a key ends it.
+  StepResult RunPicture();
+
+  float LastFrameTime() const { return frameTime_; }
+
+ private:
+  enum class Phase { start, rows, pause };
+  void BeginPicture();
+  void RenderRows(int first, int count);
+
+  World& world_;
+  Random& random_;
+  Frame& frame_;
+  Console& console_;
+  Platform& platform_;
+  CycleOptions options_;
+  RowWorkers* workers_ = nullptr;
+
+  Phase phase_ = Phase::start;
+  int nextRow_ = firstImageRow;
+  float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
+  FrameSpans spans_{};
+  std::vector<FarFloorPixel> far_;
+};
+
+// Seconds from start to now on the clock of seconds since midnight; a span
+// across midnight counts the day that began.
+float ClockDifference(float now, float start);
+
+}  // namespace orbeline

@@ -1,0 +1,15 @@
+// Runs without a display: pictures to files, and the benchmark.
+#pragma once
+
+#include "driver/options.h"
+
+namespace orbeline {
+
+int RunFrames(const Options& options);
+int RunScene(const Options& options);
+int RunBench(const Options& options);
+
+// The number of threads to render with: the option, or every core.
+int RenderThreads(const Options& options);
+
+}  // namespace orbeline

@@ -1,0 +1,53 @@
+// orbeline: the demo, and its headless runs.
+#include <csignal>
+#include <cstdio>
+#include <new>
+
+#include "driver/headless.h"
+#include "driver/options.h"
+#include "platform/fault.h"
+
+using namespace orbeline;
+
+namespace {
+
+int Demo(const Options&) {
+  std::fputs("orbeline: no display could be opened; without one, "
+             "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);
+  return 1;
+}
+
+int Run(const Options& options) {
+  switch (options.mode) {
+    case Options::Mode::help: std::fputs(usageText, stdout); return 0;
+    case Options::Mode::version: std::puts("orbeline " ORBELINE_VERSION); return 0;
+    case Options::Mode::frames: return RunFrames(options);
+    case Options::Mode::scene: return RunScene(options);
+    case Options::Mode::bench: return RunBench(options);
+    case Options::Mode::demo: return Demo(options);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Options options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "orbeline: %s (try --help)\n", e.what());
+    return 2;
+  }
+  try {
+    return Run(options);
+  } catch (const Fault& e) {
+    std::fprintf(stderr, "orbeline: %s: %s\n", e.where.c_str(), e.what());
+  } catch (const Rejected& e) {
+    std::fprintf(stderr, "orbeline: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    std::fputs("orbeline: Out of memory\n", stderr);
+  }
+  return 1;
+}

@@ -1,0 +1,107 @@
+#include "driver/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace orbeline {
+
+const char* const usageText =
+    "Usage: orbeline [OPTION]...\n"
+    "Ray-traces three mirrored spheres over a striped floor, a new scene every\n"
+    "cycle, until a key is pressed. Reads jupiter2.pcx and earth2.pcx from the\n"
+    "current folder.\n"
+    "\n"
+    "  (no option)                the demo in a window\n"
+    "  --fullscreen               the demo on the whole screen\n"
+    "  --terminal                 the demo in this terminal\n"
+    "  --frames N --output DIR    N pictures without a display: DIR/frame-0001.png\n"
+    "                             and DIR/frame-0001.json (its scene), ...\n"
+    "  --scene FILE --output OUT  one picture of the scene in FILE, to OUT (PNG)\n"
+    "  --bench [--frames N]       time N pictures (200 by default), print a summary\n"
+    "  --seed S                   start the random numbers from S, not the clock\n"
+    "  --threads T                render with T threads (default: every core)\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 at a key or when done, 1 on an error, 2 on a usage error.\n";
+
+namespace {
+
+long Whole(const std::string& option, const char* text, long low, long high) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || value < low || value > high) {
+    throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  bool framesGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.mode = Options::Mode::help;
+      return o;
+    } else if (arg == "--version") {
+      o.mode = Options::Mode::version;
+      return o;
+    } else if (arg == "--frames") {
+      o.frames = Whole(arg, value(), 1, 1000000);
+      framesGiven = true;
+    } else if (arg == "--output") {
+      o.output = value();
+      if (o.output.empty()) throw UsageError("--output needs a non-empty path");
+    } else if (arg == "--scene") {
+      o.sceneFile = value();
+    } else if (arg == "--seed") {
+      const char* text = value();
+      errno = 0;
+      char* end = nullptr;
+      const double seed = std::strtod(text, &end);
+      if (errno || end == text || *end || !std::isfinite(seed)) {
+        throw UsageError(std::string("--seed needs a decimal number, not '") + text + "'");
+      }
+      o.seed = seed;
+    } else if (arg == "--threads") {
+      o.threads = int(Whole(arg, value(), 1, 1024));
+    } else if (arg == "--bench") {
+      o.mode = Options::Mode::bench;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--terminal") {
+      o.terminal = true;
+    } else {
+      throw UsageError("unknown option '" + arg + "'");
+    }
+  }
+  if (o.mode == Options::Mode::bench) {
+    if (!framesGiven) o.frames = 200;
+    if (!o.output.empty() || !o.sceneFile.empty()) throw UsageError("--bench writes no files");
+  } else if (!o.sceneFile.empty()) {
+    if (framesGiven) throw UsageError("--scene and --frames do not go together");
+    if (o.output.empty()) throw UsageError("--scene needs --output OUT.png");
+    o.mode = Options::Mode::scene;
+  } else if (framesGiven) {
+    if (o.output.empty()) throw UsageError("--frames needs --output DIR");
+    o.mode = Options::Mode::frames;
+  } else if (!o.output.empty()) {
+    throw UsageError("--output goes with --frames or --scene");
+  }
+  if (o.mode != Options::Mode::demo && (o.fullscreen || o.terminal)) {
+    throw UsageError("--fullscreen and --terminal are for the demo");
+  }
+  return o;
+}
+
+}  // namespace orbeline

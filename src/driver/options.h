@@ -1,0 +1,27 @@
+// The command line.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace orbeline {
+
+struct Options {
+  enum class Mode { demo, frames, scene, bench, help, version } mode = Mode::demo;
+  long frames = 0;
+  std::string output, sceneFile;
+  std::optional<double> seed;
+  int threads = 0;  // 0: every core
+  bool fullscreen = false, terminal = false;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError for anything it cannot take.
+Options ParseOptions(int argc, char** argv);
+extern const char* const usageText;
+
+}  // namespace orbeline

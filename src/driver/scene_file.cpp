@@ -1,0 +1,167 @@
+#include "driver/scene_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "geometry/extended.h"
+#include "platform/fault.h"
+
+namespace orbeline {
+
+namespace {
+
+using nlohmann::json;
+constexpr int maxDepth = 8;
+
+// Builds the document with every number already rounded to a float, from
+// its decimal text (not through a double, which could round twice).
+class FloatDocument : public nlohmann::json_sax<json> {
+ public:
+  json root;
+  std::string error;
+
+  bool null() override { return Put(nullptr); }
+  bool boolean(bool v) override { return Put(v); }
+  bool number_integer(number_integer_t v) override { return Put(double(float(v))); }
+  bool number_unsigned(number_unsigned_t v) override { return Put(double(float(v))); }
+  bool number_float(number_float_t, const string_t& text) override {
+    return Put(double(std::strtof(text.c_str(), nullptr)));
+  }
+  bool string(string_t& v) override { return Put(v); }
+  bool binary(binary_t&) override { return Fail("binary data"); }
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool key(string_t& k) override {
+    if (stack_.back()->contains(k)) return Fail("duplicate key \"" + k + "\"");
+    key_ = k;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    return Fail("not valid JSON (at byte " + std::to_string(position) + ")");
+  }
+
+ private:
+  bool Fail(const std::string& why) {
+    if (error.empty()) error = why;
+    return false;
+  }
+  json* Slot(json&& v) {
+    if (stack_.empty()) return &(root = std::move(v));
+    json& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
+    }
+    return &(parent[key_] = std::move(v));
+  }
+  bool Put(json v) {
+    Slot(std::move(v));
+    return true;
+  }
+  bool Open(json v) {
+    if (int(stack_.size()) >= maxDepth) return Fail("nested too deeply");
+    stack_.push_back(Slot(std::move(v)));
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+  std::vector<json*> stack_;
+  std::string key_;
+};
+
+struct Reader {
+  const std::string& file;
+  [[noreturn]] void Fail(const std::string& field, const std::string& why) const {
+    throw Rejected(file, field.empty() ? why : field + ": " + why);
+  }
+  void OnlyKeys(const json& object, const std::string& field,
+                std::initializer_list<const char*> keys) const {
+    if (!object.is_object()) Fail(field, "must be an object");
+    for (const char* k : keys) {
+      if (!object.contains(k)) Fail(field.empty() ? k : field + "." + k, "is missing");
+    }
+    for (const auto& item : object.items()) {
+      bool known = false;
+      for (const char* k : keys) known |= item.key() == k;
+      if (!known) Fail(field.empty() ? item.key() : field + "." + item.key(), "is not a known field");
+    }
+  }
+  float Real(const json& v, const std::string& field) const {
+    if (!v.is_number()) Fail(field, "must be a number");
+    const float f = float(v.get<double>());
+    if (!std::isfinite(f)) Fail(field, "must be a finite number within the float range");
+    return f;
+  }
+  int16_t Whole(const json& v, const std::string& field, int low, int high) const {
+    const float f = Real(v, field);
+    if (f != std::floor(f) || f < low || f > high) {
+      Fail(field, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    return int16_t(f);
+  }
+};
+
+std::string Number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", double(v));
+  return text;
+}
+
+}  // namespace
+
+void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& scene) {
+  FloatDocument document;
+  if (!json::sax_parse(text.begin(), text.end(), &document)) {
+    throw Rejected(fileName, document.error.empty() ? "not valid JSON" : document.error);
+  }
+  const Reader read{fileName};
+  const json& root = document.root;
+  read.OnlyKeys(root, "", {"spheres"});
+  const json& list = root["spheres"];
+  if (!list.is_array() || list.size() != sphereCount) read.Fail("spheres", "must be a list of exactly 3 spheres");
+
+  Sphere spheres[sphereCount] = {};
+  for (int i = 0; i < sphereCount; ++i) {
+    const std::string at = "spheres[" + std::to_string(i) + "]";
+    const json& item = list[i];
+    read.OnlyKeys(item, at, {"centre", "radius", "spin", "texture"});
+    const json& centre = item["centre"];
+    if (!centre.is_array() || centre.size() != 3) read.Fail(at + ".centre", "must be a list of 3 numbers");
+    Sphere& s = spheres[i];
+    s.centre = {read.Real(centre[0], at + ".centre[0]"), read.Real(centre[1], at + ".centre[1]"),
+                read.Real(centre[2], at + ".centre[2]")};
+    s.radius = read.Real(item["radius"], at + ".radius");
+    if (!(s.radius > 0)) read.Fail(at + ".radius", "must be greater than 0");
+    s.spin = read.Whole(item["spin"], at + ".spin", 0, 126);
+    s.texture = read.Whole(item["texture"], at + ".texture", -1, 1);
+    if (!(X(s.centre.z) - s.radius > -160)) {
+      read.Fail(at, "reaches the eye's depth (centre z - radius must be above -160)");
+    }
+    DeriveSphere(s);
+    if (!std::isfinite(s.eyeTerm) || !std::isfinite(s.radiusSq)) {
+      read.Fail(at, "lies too far away (its distance from the eye overflows)");
+    }
+  }
+  for (int i = 0; i < sphereCount; ++i) scene.spheres[i] = spheres[i];
+}
+
+std::string FormatSceneFile(const Scene& scene) {
+  std::string out = "{\"spheres\": [\n";
+  for (int i = 0; i < sphereCount; ++i) {
+    const Sphere& s = scene.spheres[i];
+    out += "  {\"centre\": [" + Number(s.centre.x) + ", " + Number(s.centre.y) + ", " +
+           Number(s.centre.z) + "], \"radius\": " + Number(s.radius) +
+           ", \"spin\": " + std::to_string(s.spin) + ", \"texture\": " + std::to_string(s.texture) +
+           (i + 1 < sphereCount ? "},\n" : "}\n");
+  }
+  return out + "]}\n";
+}
+
+}  // namespace orbeline

@@ -1,0 +1,18 @@
+// Scene files: {"spheres": [{"centre": [x, y, z], "radius": r, "spin": s,
+// "texture": t}, ... three of them]}. Reals are rounded to the nearest float
+// when read and written with 9 significant digits, so they read back exactly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/scene.h"
+
+namespace orbeline {
+
+// Sets the three spheres (derived fields included) from the text of a scene
+// file; throws Rejected naming the file and the field at fault.
+void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& scene);
+std::string FormatSceneFile(const Scene& scene);
+
+}  // namespace orbeline

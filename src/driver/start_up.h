@@ -1,0 +1,27 @@
+// The start-up of every run: tables, seed, lights and floor, banner, the two
+// texture maps, the graphics mode and its colour table.
+#pragma once
+
+#include <optional>
+
+#include "palette/ramp_palette.h"
+#include "platform/frame.h"
+#include "platform/random.h"
+#include "render/render_frame.h"
+
+namespace orbeline {
+
+class Platform;
+
+struct Demo {
+  World world;  // textures start at zero
+  Random random;
+  Frame frame{};
+  Console console;
+  Palette palette{};
+};
+
+// seed: the random seed, or nothing for the clock.
+void StartUp(Demo& demo, Platform& platform, std::optional<double> seed);
+
+}  // namespace orbeline

@@ -1,0 +1,58 @@
+// Vector kernels and the column roundings of a sphere's span.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/scene.h"
+#include "geometry/extended.h"
+
+namespace orbeline {
+
+// x.x' + y.y' + z.z', left to right, at working precision.
+inline X Dot(const Vector& a, const Vector& b) {
+  return X(a.x) * b.x + X(a.y) * b.y + X(a.z) * b.z;
+}
+
+// out = a x b.
+inline void Cross(const Vector& a, const Vector& b, Vector& out) {
+  out.x = float(X(a.y) * b.z - X(b.y) * a.z);
+  out.y = float(X(b.x) * a.z - X(a.x) * b.z);
+  out.z = float(X(a.x) * b.y - X(b.x) * a.y);
+}
+
+// Scales (x, y, z) to unit length; a zero vector becomes (+0, +0, +0).
+inline void Normalize(float& x, float& y, float& z) {
+  const float length = float(Sqrt((X(x) * x + X(y) * y) + X(z) * z));
+  if (length == 0) {
+    x = y = z = 0;
+    return;
+  }
+  x = float(X(x) / length);
+  y = float(X(y) / length);
+  z = float(X(z) / length);
+}
+inline void Normalize(Vector& v) { Normalize(v.x, v.y, v.z); }
+
+// 1, 2 or 3 for the axis of largest magnitude; ties go to the lower axis.
+inline float DominantAxis(const Vector& v) {
+  float best = fabsf(v.x), axis = 1;
+  if (fabsf(v.y) > best) best = fabsf(v.y), axis = 2;
+  if (fabsf(v.z) > best) axis = 3;
+  return axis;
+}
+
+// Low 16 bits of the nearest-even 32-bit integer of y. Beyond the 32-bit
+// range (never reached by the scenes) the result saturates to the 16-bit one.
+inline int16_t Low16(X y) {
+  const X n = rintl(y);
+  if (!(n >= -2147483648.0L && n <= 2147483647.0L)) return n > 0 ? 32767 : -32768;
+  return int16_t(uint16_t(uint32_t(int32_t(n))));
+}
+
+// Ceiling of a fractional x; a whole x goes to the even of x and x + 1.
+inline int16_t RoundUp(float x) { return Low16(X(x) + 0.5f); }
+
+// Floor of x, but a fraction above 1 - 17/2^24 counts as the next whole number.
+inline int16_t RoundDown(float x) { return Low16(X(x) + -0.4999989867210388f); }
+
+}  // namespace orbeline

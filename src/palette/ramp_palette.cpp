@@ -1,0 +1,19 @@
+#include "palette/ramp_palette.h"
+
+#include "platform/numeric.h"
+
+namespace orbeline {
+
+Palette SetRampPalette() {
+  Palette palette;
+  for (int i = 0; i < 256; ++i) {
+    const int level = i * 3 / 4;
+    int green = RoundToInteger(X(level) * 0.36f);
+    if (green > 63) green = 63;
+    palette[i] = {uint8_t(RoundToInteger(X(level) * 0.33f)), uint8_t(green),
+                  uint8_t(RoundToInteger(X(level) * 0.31f))};
+  }
+  return palette;
+}
+
+}  // namespace orbeline

@@ -1,0 +1,22 @@
+// Failures of the core: thrown, and reported by the driver.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace orbeline {
+
+// A run-time fault ("Overflow", "File not found", ...) and where it arose.
+struct Fault : std::runtime_error {
+  Fault(const std::string& message, std::string where)
+      : std::runtime_error(message), where(std::move(where)) {}
+  std::string where;
+};
+
+// An input file (texture map, scene) that fails its reader's checks.
+struct Rejected : std::runtime_error {
+  Rejected(const std::string& file, const std::string& reason)
+      : std::runtime_error(file + ": " + reason) {}
+};
+
+}  // namespace orbeline

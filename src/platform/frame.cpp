@@ -1,0 +1,90 @@
+#include "platform/frame.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/font.h"
+
+namespace orbeline {
+
+void ClearScreen(Frame& frame, Console& console) {
+  std::memset(frame.pixels, 0, sizeof frame.pixels);
+  SetCursor(console, 1, 1);
+}
+
+void SetCursor(Console& console, int row, int column) {
+  console.row = row;
+  console.column = column;
+}
+
+void SetTextColour(Console& console, int colour) { console.colour = uint8_t(colour); }
+
+namespace {
+
+void DrawCell(Frame& frame, int row, int column, unsigned char code, uint8_t colour) {
+  const uint8_t* glyph = Glyph(code);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      PlotPixel(frame, (column - 1) * 8 + x, (row - 1) * 8 + y, glyph[y] & (0x80 >> x) ? colour : 0);
+    }
+  }
+}
+
+// Past the last row the console moves everything up one text row.
+void ScrollUp(Frame& frame) {
+  std::memmove(frame.pixels[0], frame.pixels[8], sizeof frame.pixels - 8 * Frame::width);
+  std::memset(frame.pixels[Frame::height - 8], 0, 8 * Frame::width);
+}
+
+}  // namespace
+
+void PrintLine(Frame& frame, Console& console, std::string_view text) {
+  for (unsigned char code : text) {
+    if (console.column > Console::columns) {
+      console.column = 1;
+      ++console.row;
+    }
+    if (console.row > Console::rows) {
+      ScrollUp(frame);
+      console.row = Console::rows;
+    }
+    DrawCell(frame, console.row, console.column++, code, console.colour);
+  }
+  console.column = 1;
+  if (++console.row > Console::rows) {
+    ScrollUp(frame);
+    console.row = Console::rows;
+  }
+}
+
+std::string FormatSeconds(float value) {
+  // The shortest decimal that reads back as this float, rounded half up
+  // (away from zero) to two decimals.
+  char digits[64];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+  std::string s(digits, end);
+  bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.erase(0, 1);
+  size_t point = s.find('.');
+  if (point == std::string::npos) s += '.', point = s.size() - 1;
+  s.append(3, '0');
+  std::string whole = s.substr(0, point), fraction = s.substr(point + 1, 3);
+  std::string number = whole + fraction.substr(0, 2);  // hundredths
+  if (fraction[2] >= '5') {
+    int i = int(number.size()) - 1;
+    for (; i >= 0 && number[i] == '9'; --i) number[i] = '0';
+    if (i < 0) number.insert(0, "1"); else ++number[i];
+  }
+  if (number == std::string(number.size(), '0')) negative = false;
+  std::string text = number.substr(0, number.size() - 2);
+  text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+  text = (negative ? "-" : "") + text + "." + number.substr(number.size() - 2);
+  if (text.size() > 5) return "%" + text + "s  ";
+  return std::string(5 - text.size(), ' ') + text + "s  ";
+}
+
+void PrintFormatted(Frame& frame, Console& console, float value) {
+  PrintLine(frame, console, FormatSeconds(value));
+}
+
+}  // namespace orbeline

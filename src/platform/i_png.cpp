@@ -1,0 +1,73 @@
+#include "platform/i_png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/fault.h"
+
+namespace orbeline {
+
+namespace {
+
+[[noreturn]] void WriteFailed(const std::string& path, int error) {
+  throw Fault(error ? std::strerror(error) : "write failed", "writing " + path);
+}
+
+// Runs write(FILE*) into path + ".tmp-<pid>" and renames it over path.
+template <class Writer>
+void WriteWhole(const std::string& path, Writer write) {
+  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) WriteFailed(path, errno);
+  bool ok = write(file);
+  int error = errno;
+  ok = std::fflush(file) == 0 && ok;
+  if (!ok) error = errno;
+  if (std::fclose(file) != 0 && ok) ok = false, error = errno;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = errno;
+  if (!ok) {
+    std::remove(temporary.c_str());
+    WriteFailed(path, error);
+  }
+}
+
+}  // namespace
+
+void WritePng(const std::string& path, const Frame& frame, const Palette& palette) {
+  WriteWhole(path, [&](std::FILE* file) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+      png_destroy_write_struct(&png, &info);
+      return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, Frame::width, Frame::height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = {EightBit(palette[i].red), EightBit(palette[i].green), EightBit(palette[i].blue)};
+    }
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < Frame::height; ++y) {
+      png_write_row(png, const_cast<png_bytep>(frame.pixels[y]));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+  });
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  WriteWhole(path, [&](std::FILE* file) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  });
+}
+
+}  // namespace orbeline

@@ -1,0 +1,54 @@
+#include "render/reflection.h"
+
+#include "geometry/sphere_roots.h"
+#include "geometry/vector_ops.h"
+#include "render/lighting.h"
+#include "texture/sample_texture.h"
+
+namespace orbeline {
+
+void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
+                     Vector& direction, float& accumulated, float& depth) {
+  // Each bounce is one turn of this loop, as the recursion on the same four
+  // arguments would be.
+  for (;;) {
+    if (accumulated >= 255 || depth > 3) return;
+    int nearest = -1;
+    float nearestDistance = 9999;
+    for (int i = 0; i < sphereCount; ++i) {
+      const Sphere& s = scene.spheres[i];
+      const Vector w{float(X(point.x) - s.centre.x), float(X(point.y) - s.centre.y),
+                     float(X(point.z) - s.centre.z)};
+      float b = float(2 * Dot(direction, w));
+      float c = float(Dot(w, w) - s.radiusSq);
+      if (SphereRoots(b, c) != rootsNone && b < nearestDistance) {
+        nearestDistance = b;
+        nearest = i;
+      }
+    }
+    if (nearest < 0) return;
+    const Sphere& hit = scene.spheres[nearest];
+    const Vector back{float(-X(nearestDistance) * direction.x),
+                      float(-X(nearestDistance) * direction.y),
+                      float(-X(nearestDistance) * direction.z)};
+    point = {float(X(point.x) - back.x), float(X(point.y) - back.y), float(X(point.z) - back.z)};
+    const Vector normal{float((X(point.x) - hit.centre.x) / hit.radius),
+                        float((X(point.y) - hit.centre.y) / hit.radius),
+                        float((X(point.z) - hit.centre.z) / hit.radius)};
+    Vector view = back;
+    Normalize(view);
+    const float k = float(2 * Dot(normal, view));
+    direction = {float(X(k) * normal.x - view.x), float(X(k) * normal.y - view.y),
+                 float(X(k) * normal.z - view.z)};
+    float light;
+    LightIntensity(scene, point, view, normal, light);
+    accumulated = float(X(accumulated) + X(light) * 0.4f);
+    if (hit.texture >= 0) {
+      accumulated = float(SampleTexture(textures, normal, hit) * accumulated / 80);
+    }
+    if (accumulated > 255) return;
+    depth = float(X(depth) + 1);
+  }
+}
+
+}  // namespace orbeline

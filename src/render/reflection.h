@@ -1,0 +1,14 @@
+// The mirror ray from sphere to sphere, up to four bounces.
+#pragma once
+
+#include "driver/scene.h"
+#include "texture/textures.h"
+
+namespace orbeline {
+
+// Adds 0.4 of the light at each mirrored sphere hit to accumulated; point and
+// direction move to each new hit, depth counts the bounces.
+void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
+                     Vector& direction, float& accumulated, float& depth);
+
+}  // namespace orbeline

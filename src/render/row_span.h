@@ -1,0 +1,29 @@
+// The columns of an image row whose primary rays can meet a sphere.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/scene.h"
+
+namespace orbeline {
+
+constexpr int16_t spanPassed = -2;  // below this and every later row
+constexpr int16_t spanNone = -1;    // no column on this row
+constexpr int16_t spanUnset = 0;
+constexpr int16_t spanPartial = 1;  // firstColumn..lastColumn
+constexpr int16_t spanWhole = 2;    // every column
+
+struct RowSpan {
+  int16_t state;
+  int16_t firstColumn;
+  int16_t lastColumn;
+
+  bool Holds(int x) const {
+    return state == spanWhole || (state == spanPartial && firstColumn <= x && x <= lastColumn);
+  }
+};
+
+void ComputeRowSpan(const Sphere& sphere, const Vector& rowNormal, const float& rowOffset,
+                    const Vector& rowOrigin, const Vector& rowDirection, RowSpan& span);
+
+}  // namespace orbeline

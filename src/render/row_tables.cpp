@@ -1,0 +1,22 @@
+#include "render/row_tables.h"
+
+#include "geometry/vector_ops.h"
+
+namespace orbeline {
+
+void PrepareRowTables(RowTables& tables) {
+  for (int i = -160; i <= 160; ++i) tables.squares[i + 160] = int16_t(i * i);
+  // Rays from the eye to the row's left end (0, r, 0) and right end (319, r, 0).
+  Vector a{float(0 - X(eye.x)), 0, float(0 - X(eye.z))};
+  Vector b{float(319 - X(eye.x)), 0, float(0 - X(eye.z))};
+  for (int r = 0; r < screenHeight; ++r) {
+    a.y = b.y = float(r - X(eye.y));
+    Vector n;
+    Cross(b, a, n);
+    Normalize(n);
+    tables.rowNormals[r] = n;
+    tables.rowOffsets[r] = float(-Dot(n, eye));
+  }
+}
+
+}  // namespace orbeline

@@ -1,0 +1,72 @@
+#include "texture/load_texture.h"
+
+#include <cstdint>
+
+#include "platform/byte_file.h"
+#include "platform/fault.h"
+
+namespace orbeline {
+
+namespace {
+
+struct PcxHeader {
+  uint8_t manufacturer, version, encoding;
+  int16_t xMin, yMin, xMax, yMax;
+  uint8_t planeCount;
+  int16_t bytesPerLine;
+};
+
+int16_t Word(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+
+PcxHeader ParseHeader(const uint8_t (&raw)[128]) {
+  return {raw[0],          raw[1],          raw[2],  Word(raw + 4), Word(raw + 6),
+          Word(raw + 8),   Word(raw + 10),  raw[65], Word(raw + 66)};
+}
+
+}  // namespace
+
+void LoadTexture(const std::string& fileName, int slot, Textures& textures) {
+  ByteFile file(fileName);
+  uint8_t raw[128];
+  file.ReadAt(1, raw, sizeof raw);
+  const PcxHeader h = ParseHeader(raw);
+
+  auto reject = [&](const std::string& why) { throw Rejected(fileName, why); };
+  if (h.manufacturer != 10) reject("not a PCX file (manufacturer byte " + std::to_string(h.manufacturer) + ", 10 is needed)");
+  if (h.version < 5) reject("PCX version " + std::to_string(h.version) + " is not supported, 5 or later is needed");
+  if (h.encoding != 1) reject("PCX encoding " + std::to_string(h.encoding) + " is not supported, run-length (1) is needed");
+  if (h.planeCount != 1) reject(std::to_string(h.planeCount) + " colour planes, 1 is needed");
+
+  const int16_t imageWidth = int16_t(h.xMax - h.xMin + 1);
+  const int16_t imageHeight = int16_t(h.yMax - h.yMin + 1);
+  const int32_t pixelTotal = int32_t(imageWidth) * imageHeight;
+  if (pixelTotal > 76800) {
+    reject("image of " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
+           " pixels is larger than 76800 pixels");
+  }
+  uint8_t marker;
+  file.ReadAt(file.Length() - 768, &marker, 1);
+  if (marker != 12) reject("no 256-colour palette block at the end (marker byte " + std::to_string(marker) + ", 12 is needed)");
+
+  file.Seek(129);  // the data start right after the header
+  int32_t column = 0, row = 0, decodedCount = 0;
+  auto place = [&](uint8_t p) {
+    if (column < imageWidth && column <= 127 && row <= 127) textures.at(column, row, slot) = p;
+    if (++column >= h.bytesPerLine) column = 0, ++row;
+    ++decodedCount;
+  };
+  // Past the end of the file every byte reads as 0, so decoding always ends;
+  // a bytesPerLine of 0 or less keeps the column at 0 and moves one row a byte.
+  while (decodedCount <= pixelTotal) {
+    const uint8_t b = file.ReadByte();
+    if ((b & 0xC0) == 0xC0) {
+      const int16_t runLength = b & 0x3F;
+      const uint8_t v = file.ReadByte();
+      for (int i = 0; i < runLength; ++i) place(v);
+    } else {
+      place(b);
+    }
+  }
+}
+
+}  // namespace orbeline

@@ -1,0 +1,38 @@
+#include "texture/sample_texture.h"
+
+#include <cstdint>
+
+#include "platform/numeric.h"
+
+namespace orbeline {
+
+X SampleTexture(const Textures& textures, const Vector& n, const Sphere& sphere) {
+  // Longitude of (nx, nz) from +x towards +z, 0..2pi; nx = 0 counts as 0.
+  float angle = 0;
+  if (n.x != 0) {
+    const float a = float(Atan(X(n.z) / n.x));
+    if (n.x > 0 && n.z >= 0) {
+      angle = a;
+    } else if (n.x > 0) {
+      angle = float(a + X(6.28318530717958));
+    } else {
+      angle = float(a + X(3.14159265358979));
+    }
+  }
+  const float texU = float(X(angle) * 20.212677772670727 + sphere.spin);
+  const float texV = float(63 - X(63.0f) * n.y);
+  const int16_t iu = int16_t(floorf(texU)), iv = int16_t(floorf(texV));
+  const float fu = float(X(texU) - iu), fv = float(X(texV) - iv);
+
+  // A normal a hair above the pole gives row -1: it wraps like the others.
+  const int c0 = iu & 127, c1 = (iu + 1) & 127, r0 = iv & 127, r1 = (iv + 1) & 127;
+  const int slot = sphere.texture;
+  const X t00 = textures.at(c0, r0, slot), t10 = textures.at(c1, r0, slot);
+  const X t01 = textures.at(c0, r1, slot), t11 = textures.at(c1, r1, slot);
+
+  const float a = float((1 - X(fv)) * t00 + t01 * fv);
+  const float b = float((1 - X(fv)) * t10 + t11 * fv);
+  return (1 - X(fu)) * a + X(b) * fu;
+}
+
+}  // namespace orbeline

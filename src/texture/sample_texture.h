@@ -1,0 +1,14 @@
+// A texture map wrapped around a sphere: longitude to columns, height to rows.
+#pragma once
+
+#include "driver/scene.h"
+#include "geometry/extended.h"
+#include "texture/textures.h"
+
+namespace orbeline {
+
+// Bilinear blend (0..255, unrounded) of the four texels around the point
+// with this surface normal.
+X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere);
+
+}  // namespace orbeline
