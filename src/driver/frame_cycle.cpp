@@ -61,11 +61,9 @@ StepResult FrameCycle::Step(int maxRows) {
         if (platform_.PollKey()) return StepResult::keyPressed;
         RenderRows(nextRow_, batch);
         nextRow_ += batch;
-      }
-      if (nextRow_ <= lastImageRow) {
         platform_.Present(frame_, false);
-        return StepResult::running;
       }
+      if (nextRow_ <= lastImageRow) return StepResult::running;
       frameTime_ = ClockDifference(platform_.ReadClock(), frameStart_);
       SetCursor(console_, 1, 1);
       SetTextColour(console_, 255);

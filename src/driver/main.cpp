@@ -1,20 +1,30 @@
 // orbeline: the demo, and its headless runs.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <new>
 
+#include "driver/demo.h"
 #include "driver/headless.h"
 #include "driver/options.h"
 #include "platform/fault.h"
+#include "platform/i_sdl.h"
+#include "platform/i_signal.h"
+#include "platform/platform.h"
 
 using namespace orbeline;
 
 namespace {
 
-int Demo(const Options&) {
-  std::fputs("orbeline: no display could be opened; without one, "
-             "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);
-  return 1;
+int Demo(const Options& options) {
+  CatchEndSignals();
+  std::unique_ptr<Platform> platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
+  if (!platform) {
+    std::fputs("orbeline: no display could be opened; without one, "
+               "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);
+    return 1;
+  }
+  return RunDemo(*platform, options);
 }
 
 int Run(const Options& options) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/i_clock.h"
+#include "platform/i_tty.h"
 
 namespace orbeline {
 
@@ -43,5 +44,7 @@ void HeadlessPlatform::TextLine(std::string_view line) {
 float HeadlessPlatform::ReadClock() { return LocalClock(); }
 
 void HeadlessPlatform::Idle() { SleepMilliseconds(5); }
+
+void HeadlessPlatform::WaitForKey() { WaitForTerminalKey(); }
 
 }  // namespace orbeline

@@ -15,7 +15,7 @@ class HeadlessPlatform : public Platform {
   bool PollKey() override { return false; }
   float ReadClock() override;
   void Idle() override;
-  void WaitForKey() override {}
+  void WaitForKey() override;
   void Close() override {}
 };
 

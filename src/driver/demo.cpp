@@ -1,0 +1,59 @@
+#include "driver/demo.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "driver/frame_cycle.h"
+#include "driver/headless.h"
+#include "driver/start_up.h"
+#include "platform/fault.h"
+#include "platform/platform.h"
+
+namespace orbeline {
+
+namespace {
+
+// The fatal error report: the message and where it arose, then a wait for
+// one key, on the frame's console in graphics mode, else on the terminal.
+void FatalError(Platform& platform, Demo* demo, bool graphics, const Fault& fault) {
+  const std::string message = std::string(fault.what()) + " (" + fault.where + ")";
+  const char* const prompt = "Hit any key to return to system";
+  if (graphics && demo) {
+    SetTextColour(demo->console, 255);
+    PrintLine(demo->frame, demo->console, message);
+    PrintLine(demo->frame, demo->console, prompt);
+    platform.Present(demo->frame, true);
+  }
+  std::fprintf(stderr, "\n%s\n%s\n", message.c_str(), prompt);
+  platform.WaitForKey();
+  platform.Close();
+}
+
+}  // namespace
+
+int RunDemo(Platform& platform, const Options& options) {
+  std::unique_ptr<Demo> demo;
+  bool graphics = false;
+  try {
+    demo = std::make_unique<Demo>();
+    StartUp(*demo, platform, options.seed);
+    graphics = true;
+    FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
+                     {.placeSpheres = true, .pause = true, .threads = RenderThreads(options)});
+    while (cycle.Step(imageRows) != StepResult::keyPressed) {
+    }
+    platform.Close();
+    return 0;
+  } catch (const Fault& fault) {
+    FatalError(platform, demo.get(), graphics, fault);
+  } catch (const std::bad_alloc&) {
+    FatalError(platform, demo.get(), graphics, Fault("Out of memory", "start-up"));
+  } catch (const Rejected& rejected) {
+    platform.Close();
+    std::fprintf(stderr, "orbeline: %s\n", rejected.what());
+  }
+  return 1;
+}
+
+}  // namespace orbeline

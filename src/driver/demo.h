@@ -1,0 +1,15 @@
+// The interactive demo: start-up, then the frame cycle until a key.
+#pragma once
+
+#include <memory>
+
+#include "driver/options.h"
+
+namespace orbeline {
+
+class Platform;
+
+// Runs the demo on platform; the exit status.
+int RunDemo(Platform& platform, const Options& options);
+
+}  // namespace orbeline

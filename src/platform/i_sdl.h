@@ -1,0 +1,18 @@
+// The demo in a window: SDL2 shows the 320 x 200 frame at the 4:3 shape of
+// a VGA monitor, scaled by whole source pixels with letterboxing.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace orbeline {
+
+struct WindowOptions {
+  bool fullscreen = false;
+};
+
+// Null when no display can be opened.
+std::unique_ptr<Platform> OpenWindowPlatform(const WindowOptions& options);
+
+}  // namespace orbeline

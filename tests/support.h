@@ -1,0 +1,46 @@
+// Helpers shared by the tests: temporary folders, child processes, PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orbeline::test {
+
+// A fresh folder under the system's temporary folder, removed at the end.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  std::string path;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+void CopyFile(const std::string& from, const std::string& to);
+std::string ReadFile(const std::string& path);
+
+// A child process with stdout and stderr captured into files.
+struct Child {
+  int pid = -1;
+  std::string out, err;  // paths of the captured streams
+  // Waits up to seconds for the exit; -1 on timeout (the child is killed).
+  int Wait(double seconds);
+  bool Running();
+};
+// Starts argv in folder; stdin is /dev/null unless given. env entries
+// "NAME=value" are set in the child, a bare "NAME" is removed.
+Child Start(const std::vector<std::string>& argv, const std::string& folder,
+            const std::vector<std::string>& env = {}, const std::string& stdinPath = "/dev/null");
+// Runs argv in folder to the end (at most 60 s); the exit status.
+int RunToEnd(const std::vector<std::string>& argv, const std::string& folder,
+        const std::vector<std::string>& env = {});
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;      // 3 bytes a pixel
+  std::vector<uint8_t> indices;  // palette images only
+  bool Empty() const { return width == 0; }
+};
+// Reads any PNG; empty on failure.
+Image ReadPng(const std::string& path);
+
+}  // namespace orbeline::test
