@@ -18,10 +18,14 @@ FrameCycle::FrameCycle(World& world, Random& random, Frame& frame, Console& cons
                        Platform& platform, CycleOptions options)
     : world_(world), random_(random), frame_(frame), console_(console), platform_(platform),
       options_(options) {
-  if (options_.threads > 1) workers_ = new RowWorkers(options_.threads);
+  if (options_.threads > 1) workers_ = std::make_unique<RowWorkers>(options_.threads);
+  if (!options_.reference) {
+    cache_ = std::make_unique<PixelCache>();
+    PreparePixelCache(world_, *cache_);
+  }
 }
 
-FrameCycle::~FrameCycle() { delete workers_; }
+FrameCycle::~FrameCycle() = default;
 
 void FrameCycle::BeginPicture() {
   if (options_.placeSpheres) PlaceSpheres(world_.scene, random_);
@@ -36,13 +40,9 @@ void FrameCycle::BeginPicture() {
 void FrameCycle::RenderRows(int first, int count) {
   far_.clear();
   if (workers_ && count > 1) {
-    workers_->Render(world_, spans_, first, count, frame_, far_);
+    workers_->Render(world_, cache_.get(), spans_, first, count, frame_, far_);
   } else {
-    for (int r = first; r < first + count; ++r) {
-      ClearArithmetic();
-      RenderRow(world_, spans_.of(r), r, frame_, far_);
-      CheckArithmetic("RenderFrame");
-    }
+    for (int r = first; r < first + count; ++r) RenderRowChecked(world_, cache_.get(), spans_, r, frame_, far_);
   }
   for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, frame_);
 }

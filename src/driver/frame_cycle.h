@@ -4,6 +4,7 @@
 // print the time, pause two seconds polling the key, again.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "driver/scene.h"
@@ -20,6 +21,7 @@ struct CycleOptions {
   bool placeSpheres = true;  // false: keep the scene that is set
   bool pause = true;         // false: the next picture starts at once
   int threads = 1;           // rows rendered at once
+  bool reference = false;    // the plain renderer, without the pixel cache and culling
 };
 
 enum class StepResult {
@@ -53,7 +55,8 @@ class FrameCycle {
   Console& console_;
   Platform& platform_;
   CycleOptions options_;
-  RowWorkers* workers_ = nullptr;
+  std::unique_ptr<RowWorkers> workers_;
+  std::unique_ptr<PixelCache> cache_;  // built from the lights, floor and camera
 
   Phase phase_ = Phase::start;
   int nextRow_ = firstImageRow;
@@ -61,6 +64,8 @@ class FrameCycle {
   FrameSpans spans_{};
   std::vector<FarFloorPixel> far_;
 };
+
+// The scene's lights and floor must be set up before a cycle is made.
 
 // Seconds from start to now on the clock of seconds since midnight; a span
 // across midnight counts the day that began.

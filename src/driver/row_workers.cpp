@@ -4,6 +4,17 @@
 
 namespace orbeline {
 
+void RenderRowChecked(const World& world, const PixelCache* cache, const FrameSpans& spans, int r,
+                      Frame& frame, std::vector<FarFloorPixel>& far) {
+  ClearArithmetic();
+  if (cache) {
+    RenderRowFast(world, *cache, spans.of(r), r, frame, far);
+  } else {
+    RenderRow(world, spans.of(r), r, frame, far);
+  }
+  CheckArithmetic("RenderFrame");
+}
+
 RowWorkers::RowWorkers(int threads) : shares_(threads), far_(imageRows), faults_(threads) {
   for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
 }
@@ -25,9 +36,7 @@ void RowWorkers::RenderShare(int index) {
       const int r = first_ + k;
       std::vector<FarFloorPixel>& far = far_[k];
       far.clear();
-      ClearArithmetic();
-      RenderRow(*world_, spans_->of(r), r, *frame_, far);
-      CheckArithmetic("RenderFrame");
+      RenderRowChecked(*world_, cache_, *spans_, r, *frame_, far);
     }
   } catch (...) {
     faults_[index] = std::current_exception();
@@ -51,9 +60,10 @@ void RowWorkers::Work(int index) {
   }
 }
 
-void RowWorkers::Render(const World& world, const FrameSpans& spans, int first, int count,
-                        Frame& frame, std::vector<FarFloorPixel>& far) {
+void RowWorkers::Render(const World& world, const PixelCache* cache, const FrameSpans& spans,
+                        int first, int count, Frame& frame, std::vector<FarFloorPixel>& far) {
   world_ = &world;
+  cache_ = cache;
   spans_ = &spans;
   frame_ = &frame;
   first_ = first;

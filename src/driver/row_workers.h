@@ -13,6 +13,11 @@
 
 namespace orbeline {
 
+// One image row, with the cache when there is one, else the reference
+// renderer; an overflow or a division by zero in it throws.
+void RenderRowChecked(const World& world, const PixelCache* cache, const FrameSpans& spans, int r,
+                      Frame& frame, std::vector<FarFloorPixel>& far);
+
 class RowWorkers {
  public:
   explicit RowWorkers(int threads);
@@ -22,8 +27,8 @@ class RowWorkers {
 
   // Rows first..first+count-1 into frame; far floor pixels appended to far.
   // A fault in any row is rethrown here.
-  void Render(const World& world, const FrameSpans& spans, int first, int count, Frame& frame,
-              std::vector<FarFloorPixel>& far);
+  void Render(const World& world, const PixelCache* cache, const FrameSpans& spans, int first,
+              int count, Frame& frame, std::vector<FarFloorPixel>& far);
 
  private:
   void Work(int index);
@@ -38,6 +43,7 @@ class RowWorkers {
 
   // The current batch.
   const World* world_ = nullptr;
+  const PixelCache* cache_ = nullptr;
   const FrameSpans* spans_ = nullptr;
   Frame* frame_ = nullptr;
   int first_ = 0, count_ = 0, shares_ = 1;

@@ -14,5 +14,8 @@ static_assert(std::numeric_limits<X>::digits == 64,
 
 inline X Sqrt(X v) { return sqrtl(v); }
 inline X Atan(X v) { return atanl(v); }
+// Nearest whole number, a tie to the even one (the default rounding mode).
+inline X Nearest(X v) { return rintl(v); }
+inline X FloorX(X v) { return floorl(v); }
 
 }  // namespace orbeline

@@ -44,7 +44,7 @@ inline float DominantAxis(const Vector& v) {
 // Low 16 bits of the nearest-even 32-bit integer of y. Beyond the 32-bit
 // range (never reached by the scenes) the result saturates to the 16-bit one.
 inline int16_t Low16(X y) {
-  const X n = rintl(y);
+  const X n = Nearest(y);
   if (!(n >= -2147483648.0L && n <= 2147483647.0L)) return n > 0 ? 32767 : -32768;
   return int16_t(uint16_t(uint32_t(int32_t(n))));
 }

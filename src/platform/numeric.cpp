@@ -6,11 +6,6 @@
 
 namespace orbeline {
 
-namespace {
-// rint at extended precision honours the default nearest-even mode.
-X Nearest(X v) { return rintl(v); }
-}  // namespace
-
 int16_t RoundToInteger(X v, const char* where) {
   X n = Nearest(v);
   if (!(n >= -32768 && n <= 32767)) throw Fault("Overflow", where);

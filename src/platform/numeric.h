@@ -13,7 +13,7 @@ int16_t RoundToInteger(X v, const char* where = "RoundToInteger");
 // Nearest integer of v, a tie to the even one; "Overflow" outside int32.
 int32_t RoundToLong(X v, const char* where = "RoundToLong");
 // Largest whole number not above v.
-inline X Floor(X v) { return floorl(v); }
+inline X Floor(X v) { return FloorX(v); }
 
 // Raises "Overflow" or "Division by zero" when the arithmetic since the last
 // call overflowed or divided by zero, then clears those flags.

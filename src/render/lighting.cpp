@@ -1,5 +1,6 @@
 #include "render/lighting.h"
 
+#include "geometry/may_hit.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 
@@ -11,6 +12,7 @@ X Power82(X s) {
   const X s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
   return s32 * s32 * s16 * s2;
 }
+
 }  // namespace
 
 void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, float& term) {
@@ -28,38 +30,76 @@ void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, 
   }
 }
 
-void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity) {
-  float total = 0;
-  for (const Light& lamp : scene.lights) {
-    bool shadowed = false;
-    Vector toLight{float(X(lamp.position.x) - point.x), float(X(lamp.position.y) - point.y),
-                   float(X(lamp.position.z) - point.z)};
-    const float dist = float(Sqrt(Dot(toLight, toLight)));
-    float blocker = 9.9e9f;
-    for (const Sphere& s : scene.spheres) {
-      const Vector w{float(X(point.x) - s.centre.x), float(X(point.y) - s.centre.y),
-                     float(X(point.z) - s.centre.z)};
-      float b = float(2 * Dot(toLight, w) / dist);
-      float c = float(Dot(w, w) - s.radiusSq);
-      if (SphereRoots(b, c) != rootsNone && b < blocker) {
-        blocker = b;
-        if (dist >= blocker) {
-          shadowed = true;
-          break;
-        }
-      }
-    }
-    if (!shadowed) {
-      toLight = {float(X(toLight.x) / dist), float(X(toLight.y) / dist), float(X(toLight.z) / dist)};
-      float term;
-      LightTerm(toLight, view, normal, term);
-      total = float(X(total) + term);
+// The first sphere (in index order) whose usable distance is not beyond the
+// lamp blocks it; nearer candidates lower the bar for later ones.
+template <bool cull>
+bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
+              float dist, unsigned candidates) {
+  float blocker = 9.9e9f;
+  for (int i = 0; i < sphereCount; ++i) {
+    const Sphere& s = scene.spheres[i];
+    if (!(candidates >> i & 1)) continue;
+    if (cull && (!MayShadow(point, lamp.position, s) || !MayHitSphere(point, toLight, dist, s))) continue;
+    const Vector w{float(X(point.x) - s.centre.x), float(X(point.y) - s.centre.y),
+                   float(X(point.z) - s.centre.z)};
+    float b = float(2 * Dot(toLight, w) / dist);
+    float c = float(Dot(w, w) - s.radiusSq);
+    if (SphereRoots(b, c) != rootsNone && b < blocker) {
+      blocker = b;
+      if (dist >= blocker) return true;
     }
   }
+  return false;
+}
+template bool Shadowed<false>(const Scene&, const Light&, const Vector&, const Vector&, float, unsigned);
+template bool Shadowed<true>(const Scene&, const Light&, const Vector&, const Vector&, float, unsigned);
+
+void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist) {
+  toLight = {float(X(lamp.position.x) - point.x), float(X(lamp.position.y) - point.y),
+             float(X(lamp.position.z) - point.z)};
+  dist = float(Sqrt(Dot(toLight, toLight)));
+}
+
+float LampTerm(Vector toLight, float dist, const Vector& view, const Vector& normal) {
+  toLight = {float(X(toLight.x) / dist), float(X(toLight.y) / dist), float(X(toLight.z) / dist)};
+  float term;
+  LightTerm(toLight, view, normal, term);
+  return term;
+}
+
+float AddLight(float total, float term) { return float(X(total) + term); }
+
+float ClampLight(float total) {
   if (total > 254) total = 254;
   if (total < 0) total = 0;
-  intensity = total;
+  return total;
+}
+
+namespace {
+template <bool cull>
+void Intensity(const Scene& scene, const Vector& point, const Vector& view, const Vector& normal,
+               float& intensity) {
+  float total = 0;
+  for (const Light& lamp : scene.lights) {
+    Vector toLight;
+    float dist;
+    LampOffset(lamp, point, toLight, dist);
+    if (!Shadowed<cull>(scene, lamp, point, toLight, dist)) {
+      total = AddLight(total, LampTerm(toLight, dist, view, normal));
+    }
+  }
+  intensity = ClampLight(total);
+}
+}  // namespace
+
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, float& intensity) {
+  Intensity<false>(scene, point, view, normal, intensity);
+}
+
+void LightIntensityFast(const Scene& scene, const Vector& point, const Vector& view,
+                        const Vector& normal, float& intensity) {
+  Intensity<true>(scene, point, view, normal, intensity);
 }
 
 }  // namespace orbeline

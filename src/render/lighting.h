@@ -12,4 +12,24 @@ void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, float& intensity);
 
+// True when some sphere blocks the path from point to the lamp, whose
+// offset toLight = lamp - point has the length dist. Only the spheres whose
+// bit is set in candidates are tried: the others must be known to give no
+// hit. With cull, spheres that certainly give no hit are skipped too.
+template <bool cull>
+bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
+              float dist, unsigned candidates = 7);
+
+// The steps of LightIntensity, for callers that keep some of them:
+// toLight = lamp - point and its length; the lamp's term; the running sum
+// and its final clamp to 0..254.
+void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist);
+float LampTerm(Vector toLight, float dist, const Vector& view, const Vector& normal);
+float AddLight(float total, float term);
+float ClampLight(float total);
+
+// LightIntensity with the shadow tests culled: the same values, faster.
+void LightIntensityFast(const Scene& scene, const Vector& point, const Vector& view,
+                        const Vector& normal, float& intensity);
+
 }  // namespace orbeline

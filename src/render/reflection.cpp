@@ -1,5 +1,6 @@
 #include "render/reflection.h"
 
+#include "geometry/may_hit.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 #include "render/lighting.h"
@@ -7,8 +8,11 @@
 
 namespace orbeline {
 
-void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
-                     Vector& direction, float& accumulated, float& depth) {
+namespace {
+
+template <bool cull>
+void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& direction,
+           float& accumulated, float& depth) {
   // Each bounce is one turn of this loop, as the recursion on the same four
   // arguments would be.
   for (;;) {
@@ -17,6 +21,7 @@ void TraceReflection(const Scene& scene, const Textures& textures, Vector& point
     float nearestDistance = 9999;
     for (int i = 0; i < sphereCount; ++i) {
       const Sphere& s = scene.spheres[i];
+      if (cull && !MayHitSphere(point, direction, 1, s)) continue;
       const Vector w{float(X(point.x) - s.centre.x), float(X(point.y) - s.centre.y),
                      float(X(point.z) - s.centre.z)};
       float b = float(2 * Dot(direction, w));
@@ -41,7 +46,11 @@ void TraceReflection(const Scene& scene, const Textures& textures, Vector& point
     direction = {float(X(k) * normal.x - view.x), float(X(k) * normal.y - view.y),
                  float(X(k) * normal.z - view.z)};
     float light;
-    LightIntensity(scene, point, view, normal, light);
+    if (cull) {
+      LightIntensityFast(scene, point, view, normal, light);
+    } else {
+      LightIntensity(scene, point, view, normal, light);
+    }
     accumulated = float(X(accumulated) + X(light) * 0.4f);
     if (hit.texture >= 0) {
       accumulated = float(SampleTexture(textures, normal, hit) * accumulated / 80);
@@ -49,6 +58,18 @@ void TraceReflection(const Scene& scene, const Textures& textures, Vector& point
     if (accumulated > 255) return;
     depth = float(X(depth) + 1);
   }
+}
+
+}  // namespace
+
+void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
+                     Vector& direction, float& accumulated, float& depth) {
+  Trace<false>(scene, textures, point, direction, accumulated, depth);
+}
+
+void TraceReflectionFast(const Scene& scene, const Textures& textures, Vector& point,
+                         Vector& direction, float& accumulated, float& depth) {
+  Trace<true>(scene, textures, point, direction, accumulated, depth);
 }
 
 }  // namespace orbeline

@@ -10,5 +10,8 @@ namespace orbeline {
 // direction move to each new hit, depth counts the bounces.
 void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
                      Vector& direction, float& accumulated, float& depth);
+// The same with spheres that the mirror ray certainly misses skipped.
+void TraceReflectionFast(const Scene& scene, const Textures& textures, Vector& point,
+                         Vector& direction, float& accumulated, float& depth);
 
 }  // namespace orbeline

@@ -1,5 +1,9 @@
 #include "render/render_frame.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/may_hit.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 #include "platform/numeric.h"
@@ -32,19 +36,28 @@ void ComputeFrameSpans(const World& world, FrameSpans& spans) {
   }
 }
 
-bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
-                float rowSquareSum, int& colour, float& farLight) {
-  const Scene& scene = world.scene;
-  // Primary ray through (x, r, 0): (dx, dy, dz) / sqrt(dx^2 + dy^2 + dz^2).
+float RowSquareSum(int r) {
+  const float dy = float(r - X(eye.y));
+  return float(X(dy) * dy + X(eyeDepth) * eyeDepth);
+}
+
+Vector PixelRay(const RowTables& tables, int x, int r, float rowSquareSum) {
+  // (dx, dy, dz) / sqrt(dx^2 + dy^2 + dz^2), dx^2 from the table.
   const float dx = float(x - X(eye.x)), dy = float(r - X(eye.y));
   const int16_t k = RoundToInteger(dx, "RenderFrame");
-  const float invLen = float(1 / Sqrt(world.tables.squareTable(k) + X(rowSquareSum)));
-  const Vector ray{float(X(dx) * invLen), float(X(dy) * invLen), float(X(eyeDepth) * invLen)};
+  const float invLen = float(1 / Sqrt(tables.squareTable(k) + X(rowSquareSum)));
+  return {float(X(dx) * invLen), float(X(dy) * invLen), float(X(eyeDepth) * invLen)};
+}
 
+template <bool cull>
+int NearestSphere(const Scene& scene, const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
+                  float& nearestDistance) {
   int nearestSphere = -1;
-  float nearestDistance = 1e9f;
+  nearestDistance = 1e9f;
   for (int i = 0; i < sphereCount; ++i) {
     if (!spans[i].Holds(x)) continue;
+    const Sphere& s = scene.spheres[i];
+    if (cull && !MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm))) continue;
     float b = float(2 * Dot(scene.spheres[i].toEye, ray));
     float c = scene.spheres[i].eyeTerm;
     if (SphereRoots(b, c) != rootsNone && b < nearestDistance) {
@@ -52,34 +65,29 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
       nearestSphere = i;
     }
   }
+  return nearestSphere;
+}
 
-  if (nearestSphere < 0) {
-    const Plane& floor = scene.floorPlane;
-    float floorDistance = 1e9f;
-    const float d = float(Dot(floor.normal, ray));
-    if (d == 0) return false;
-    const float t = float(-X(floor.eyeTerm) / d);
-    if (!(t > 0 && t < floorDistance)) return false;
-    floorDistance = t;
-    const Vector offset{float(X(floorDistance) * ray.x), float(X(floorDistance) * ray.y),
-                        float(X(floorDistance) * ray.z)};
-    const Vector hitPoint{float(X(eye.x) + offset.x), float(X(eye.y) + offset.y),
-                          float(X(eye.z) + offset.z)};
-    float light;
-    LightIntensity(scene, hitPoint, offset, floor.normal, light);
-    if (!(hitPoint.z < farFloorZ)) {
-      farLight = light;
-      colour = -1;
-      return true;
-    }
-    // Stripes by depth: floor(z) AND 255 on the 32-bit value.
-    const int32_t floorBase = RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255;
-    colour = RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
-    return true;
-  }
+bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& hitPoint) {
+  const float d = float(Dot(floor.normal, ray));
+  if (d == 0) return false;
+  const float t = float(-X(floor.eyeTerm) / d);
+  if (!(t > 0 && t < 1e9f)) return false;
+  offset = {float(X(t) * ray.x), float(X(t) * ray.y), float(X(t) * ray.z)};
+  hitPoint = {float(X(eye.x) + offset.x), float(X(eye.y) + offset.y), float(X(eye.z) + offset.z)};
+  return true;
+}
 
-  const Sphere& s = scene.spheres[nearestSphere];
-  const float t = nearestDistance;
+bool IsFarFloor(const Vector& hitPoint) { return !(hitPoint.z < farFloorZ); }
+
+int FloorColour(const Vector& hitPoint, float light) {
+  // Stripes by depth: floor(z) AND 255 on the 32-bit value.
+  const int32_t floorBase = RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255;
+  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
+}
+
+template <bool fast>
+int ShadeSphere(const World& world, const Sphere& s, float t, const Vector& ray) {
   const Vector back{float(-X(t) * ray.x), float(-X(t) * ray.y), float(-X(t) * ray.z)};
   Vector hitPoint{float(X(eye.x) - back.x), float(X(eye.y) - back.y), float(X(eye.z) - back.z)};
   const Vector surfaceNormal{float((X(hitPoint.x) - s.centre.x) / s.radius),
@@ -87,16 +95,24 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
                              float((X(hitPoint.z) - s.centre.z) / s.radius)};
   Vector viewVector = back;
   Normalize(viewVector);
-  const float kk = float(2 * Dot(surfaceNormal, viewVector));
-  Vector mirrorDirection{float(X(kk) * surfaceNormal.x - viewVector.x),
-                         float(X(kk) * surfaceNormal.y - viewVector.y),
-                         float(X(kk) * surfaceNormal.z - viewVector.z)};
+  const float k = float(2 * Dot(surfaceNormal, viewVector));
+  Vector mirrorDirection{float(X(k) * surfaceNormal.x - viewVector.x),
+                         float(X(k) * surfaceNormal.y - viewVector.y),
+                         float(X(k) * surfaceNormal.z - viewVector.z)};
   float light;
-  LightIntensity(scene, hitPoint, viewVector, surfaceNormal, light);
   float reflectedLight = 0;
+  if (fast) {
+    LightIntensityFast(world.scene, hitPoint, viewVector, surfaceNormal, light);
+  } else {
+    LightIntensity(world.scene, hitPoint, viewVector, surfaceNormal, light);
+  }
   if (light < 255) {
     float bounceDepth = 0;
-    TraceReflection(scene, world.textures, hitPoint, mirrorDirection, reflectedLight, bounceDepth);
+    if (fast) {
+      TraceReflectionFast(world.scene, world.textures, hitPoint, mirrorDirection, reflectedLight, bounceDepth);
+    } else {
+      TraceReflection(world.scene, world.textures, hitPoint, mirrorDirection, reflectedLight, bounceDepth);
+    }
   }
   float pixelShade = float(X(reflectedLight) * 0.4f + light);
   if (pixelShade > 255) pixelShade = 255;
@@ -104,14 +120,35 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
     pixelShade = float(SampleTexture(world.textures, surfaceNormal, s) * pixelShade / 101);
     if (pixelShade > 255) pixelShade = 255;
   }
-  colour = RoundToInteger(pixelShade, "RenderFrame");
+  return RoundToInteger(pixelShade, "RenderFrame");
+}
+
+bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
+                float rowSquareSum, int& colour, float& farLight) {
+  const Scene& scene = world.scene;
+  const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
+  float nearestDistance;
+  const int nearestSphere = NearestSphere<false>(scene, spans, x, ray, nearestDistance);
+  if (nearestSphere >= 0) {
+    colour = ShadeSphere<false>(world, scene.spheres[nearestSphere], nearestDistance, ray);
+    return true;
+  }
+  Vector offset, hitPoint;
+  if (!FloorPoint(scene.floorPlane, ray, offset, hitPoint)) return false;
+  float light;
+  LightIntensity(scene, hitPoint, offset, scene.floorPlane.normal, light);
+  if (IsFarFloor(hitPoint)) {
+    farLight = light;
+    colour = -1;
+  } else {
+    colour = FloorColour(hitPoint, light);
+  }
   return true;
 }
 
 void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                std::vector<FarFloorPixel>& far) {
-  const float dy = float(r - X(eye.y));
-  const float rowSquareSum = float(X(dy) * dy + X(eyeDepth) * eyeDepth);
+  const float rowSquareSum = RowSquareSum(r);
   const int line = 199 - r;
   for (int x = 0; x < screenWidth; ++x) {
     int colour;
@@ -128,6 +165,139 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame) {
   const int16_t floorBase = RoundToInteger(X(random()) * 3 + 128, "RenderFrame");
   PlotPixel(frame, pixel.x, pixel.line, RoundToLong(X(floorBase) * pixel.light, "RenderFrame") / 256);
+}
+
+namespace {
+
+// The ball around the floor points of a run, and how the lamps see it: a
+// line from a lamp to any point of the ball is within angle spread of the
+// line to its centre (spread bounds asin(radius / distance)).
+void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCache::Block& block) {
+  double sum[3] = {}, count = 0;
+  for (int i = 0; i < PixelCache::blockWidth; ++i) {
+    if (pixels[i].floor == PixelCache::noFloor) continue;
+    const Vector& p = pixels[i].floorPoint;
+    sum[0] += p.x, sum[1] += p.y, sum[2] += p.z, count += 1;
+  }
+  block.floor = count > 0;
+  if (!block.floor) return;
+  for (double& v : sum) v /= count;
+  double radius = 0;
+  for (int i = 0; i < PixelCache::blockWidth; ++i) {
+    if (pixels[i].floor == PixelCache::noFloor) continue;
+    const Vector& p = pixels[i].floorPoint;
+    const double d[3] = {p.x - sum[0], p.y - sum[1], p.z - sum[2]};
+    radius = std::max(radius, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+  }
+  block.radius = radius * (1 + 1e-9) + 1e-6;
+  std::copy(sum, sum + 3, block.centre);
+  for (int l = 0; l < lightCount; ++l) {
+    const Vector& lamp = scene.lights[l].position;
+    const double e[3] = {sum[0] - lamp.x, sum[1] - lamp.y, sum[2] - lamp.z};
+    const double distance = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    for (int k = 0; k < 3; ++k) block.lampDirection[l][k] = e[k] / distance;
+    block.lampDistance[l] = distance;
+    block.spread[l] = distance > 2 * block.radius ? 1.5708 * block.radius / (distance - block.radius)
+                                                  : INFINITY;
+  }
+}
+
+// The spheres that may shadow some floor point of the block from lamp l:
+// the others are farther from every line between the lamp and the block
+// than their radius by more than the margin of MayShadow.
+unsigned ShadowCandidates(const Scene& scene, const PixelCache::Block& block, int l) {
+  const Vector& lamp = scene.lights[l].position;
+  const double* e = block.lampDirection[l];
+  unsigned candidates = 0;
+  for (int i = 0; i < sphereCount; ++i) {
+    const Sphere& s = scene.spheres[i];
+    const double a[3] = {double(s.centre.x) - lamp.x, double(s.centre.y) - lamp.y,
+                         double(s.centre.z) - lamp.z};
+    const double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], length = std::sqrt(aa);
+    const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
+    const double threshold = length * block.spread[l] + s.radius +
+                             0.003 * (block.lampDistance[l] + block.radius + length + s.radius);
+    if (!(aa - ae * ae > threshold * threshold)) candidates |= 1u << i;
+  }
+  return candidates;
+}
+
+}  // namespace
+
+// The camera and the floor do not move: every pixel's ray, and for a ray
+// that meets the floor the point, the lamp distances and the light and
+// colour for each combination of shadowed lamps, are computed once.
+void PreparePixelCache(const World& world, PixelCache& cache) {
+  const Scene& scene = world.scene;
+  for (int r = firstImageRow; r <= lastImageRow; ++r) {
+    const float rowSquareSum = RowSquareSum(r);
+    for (int x = 0; x < screenWidth; ++x) {
+      const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
+      PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
+      p.ray = ray;
+      Vector offset;
+      if (!FloorPoint(scene.floorPlane, ray, offset, p.floorPoint)) {
+        p.floor = PixelCache::noFloor;
+        continue;
+      }
+      p.floor = IsFarFloor(p.floorPoint) ? PixelCache::farFloor : PixelCache::nearFloor;
+      float term[lightCount];
+      for (int l = 0; l < lightCount; ++l) {
+        Vector toLight;
+        LampOffset(scene.lights[l], p.floorPoint, toLight, p.lampDistance[l]);
+        term[l] = LampTerm(toLight, p.lampDistance[l], offset, scene.floorPlane.normal);
+      }
+      for (int shadowed = 0; shadowed < 4; ++shadowed) {
+        float total = 0;
+        for (int l = 0; l < lightCount; ++l) {
+          if (!(shadowed >> l & 1)) total = AddLight(total, term[l]);
+        }
+        p.light[shadowed] = ClampLight(total);
+        p.colour[shadowed] = p.floor == PixelCache::nearFloor ? uint8_t(FloorColour(p.floorPoint, p.light[shadowed])) : 0;
+      }
+    }
+    for (int b = 0; b < PixelCache::blocksPerRow; ++b) {
+      PrepareBlock(scene, &cache.pixels[r - firstImageRow][b * PixelCache::blockWidth],
+                   cache.blocks[r - firstImageRow][b]);
+    }
+  }
+}
+
+void RenderRowFast(const World& world, const PixelCache& cache,
+                   const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+                   std::vector<FarFloorPixel>& far) {
+  const Scene& scene = world.scene;
+  const int line = 199 - r;
+  unsigned candidates[lightCount];
+  for (int x = 0; x < screenWidth; ++x) {
+    const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
+    if (x % PixelCache::blockWidth == 0) {
+      const PixelCache::Block& block = cache.blocks[r - firstImageRow][x / PixelCache::blockWidth];
+      for (int l = 0; l < lightCount; ++l) {
+        candidates[l] = block.floor ? ShadowCandidates(scene, block, l) : 0;
+      }
+    }
+    float nearestDistance;
+    const int nearestSphere = NearestSphere<true>(scene, spans, x, p.ray, nearestDistance);
+    if (nearestSphere >= 0) {
+      PlotPixel(frame, x, line, ShadeSphere<true>(world, scene.spheres[nearestSphere], nearestDistance, p.ray));
+      continue;
+    }
+    if (p.floor == PixelCache::noFloor) continue;
+    int shadowed = 0;
+    for (int l = 0; l < lightCount; ++l) {
+      const Vector& lamp = scene.lights[l].position;
+      const Vector toLight{float(X(lamp.x) - p.floorPoint.x), float(X(lamp.y) - p.floorPoint.y),
+                           float(X(lamp.z) - p.floorPoint.z)};
+      shadowed |= Shadowed<true>(scene, scene.lights[l], p.floorPoint, toLight, p.lampDistance[l],
+                                 candidates[l]) << l;
+    }
+    if (p.floor == PixelCache::farFloor) {
+      far.push_back({int16_t(x), int16_t(line), p.light[shadowed]});
+    } else {
+      PlotPixel(frame, x, line, p.colour[shadowed]);
+    }
+  }
 }
 
 }  // namespace orbeline

@@ -46,6 +46,37 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 // Colour of a far floor pixel from base RoundToInteger(Random * 3 + 128).
 void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame);
 
+// Every pixel's ray and what its floor point needs, fixed for the whole run.
+struct PixelCache {
+  enum FloorKind : uint8_t { noFloor, nearFloor, farFloor };
+  struct Pixel {
+    Vector ray;
+    Vector floorPoint;
+    float lampDistance[lightCount];
+    float light[4];      // by the set of shadowed lamps (bit l: lamp l)
+    uint8_t colour[4];   // near floor: the colour for that light
+    FloorKind floor;
+  };
+  Pixel pixels[imageRows][screenWidth];
+
+  // Runs of blockWidth pixels of a row: a ball around their floor points,
+  // and as seen from each lamp its direction, distance and angular spread.
+  static constexpr int blockWidth = 8, blocksPerRow = screenWidth / blockWidth;
+  struct Block {
+    bool floor;  // some pixel of the run meets the floor
+    double centre[3], radius;
+    double lampDirection[lightCount][3], lampDistance[lightCount], spread[lightCount];
+  };
+  Block blocks[imageRows][blocksPerRow];
+};
+void PreparePixelCache(const World& world, PixelCache& cache);
+
+// RenderRow from the cache, with spheres that rays certainly miss skipped:
+// the same pixels and far floor pixels.
+void RenderRowFast(const World& world, const PixelCache& cache,
+                   const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+                   std::vector<FarFloorPixel>& far);
+
 // One shaded pixel value: returns false when nothing is hit (the pixel keeps
 // the screen's colour). far is set for a far floor pixel.
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,

@@ -1,0 +1,56 @@
+// Cheap tests, in double precision, that let the renderer skip SphereRoots
+// for rays that certainly get "no hit" from it: rays that miss the sphere,
+// and rays whose roots both lie at or below the minimum distance 0.1 (a
+// ray leaving the sphere it starts on). SphereRoots is handed b = 2t and c,
+// each rounded to float; the tests keep margins of 2^-20 of the magnitudes
+// involved, far beyond those roundings and their own.
+#pragma once
+
+#include <cmath>
+
+#include "driver/scene.h"
+
+namespace orbeline {
+
+// t: the ray direction dotted with (origin - centre); c: the constant of
+// the quadratic; magnitude: a bound on |c| and the terms that formed it.
+inline bool MayHit(double t, double c, double magnitude) {
+  const double slack = 0x1p-20 * (t * t + magnitude) + 1e-30;
+  const double quarterDisc = t * t - c;
+  if (quarterDisc < -slack) return false;  // the line misses the sphere
+  if (quarterDisc > 0.0025 + slack) {      // it crosses, far from a graze
+    const double root = std::sqrt(quarterDisc);
+    const double margin = (slack / root) + 0x1p-20 * (std::fabs(t) + root) + 1e-6;
+    if (root - t < 0.1 - margin) return false;  // the far root is at most 0.1
+  }
+  return true;
+}
+
+inline double DotD(const Vector& a, const Vector& b) {
+  return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+}
+
+// A ray from origin with direction scaled by 1/length against a sphere.
+inline bool MayHitSphere(const Vector& origin, const Vector& direction, double length,
+                         const Sphere& s) {
+  const Vector w{origin.x - s.centre.x, origin.y - s.centre.y, origin.z - s.centre.z};
+  const double ww = DotD(w, w);
+  return MayHit(DotD(direction, w) / length, ww - s.radiusSq, ww + s.radiusSq + 1);
+}
+
+// The shadow ray from point towards lamp against a sphere, from the
+// distance of the centre to the line through point and lamp: with a = centre
+// - lamp and v = point - lamp, that distance squared is aa - (a.v)^2 / vv.
+// The margin of 2^-17 of the squared lengths covers the rounded offsets
+// and directions the exact test works from.
+inline bool MayShadow(const Vector& point, const Vector& lamp, const Sphere& s) {
+  const double vx = double(point.x) - lamp.x, vy = double(point.y) - lamp.y, vz = double(point.z) - lamp.z;
+  const double ax = double(s.centre.x) - lamp.x, ay = double(s.centre.y) - lamp.y,
+               az = double(s.centre.z) - lamp.z;
+  const double vv = vx * vx + vy * vy + vz * vz, aa = ax * ax + ay * ay + az * az;
+  const double av = ax * vx + ay * vy + az * vz;
+  const double margin = 0x1p-17 * (vv + aa + s.radiusSq) + 1e-30;
+  return (aa - s.radiusSq - margin) * vv <= av * av;
+}
+
+}  // namespace orbeline
