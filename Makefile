@@ -33,5 +33,12 @@ run: build
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Regenerates the shipped texture maps assets/jupiter2.pcx and assets/earth2.pcx
+# (the same bytes on every run; a test checks that the committed files match).
+assets: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target orbeline-maps
+	$(BUILD)/tools/orbeline-maps assets
+
 clean:
 	rm -rf $(BUILD)

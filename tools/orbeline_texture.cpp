@@ -1,0 +1,56 @@
+// orbeline-texture: converts a PNG image into a texture map for orbeline.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/fault.h"
+#include "png_texture.h"
+
+namespace {
+
+const char* const usageLine = "Usage: orbeline-texture IN.png OUT.pcx\n";
+
+const char* const helpText =
+    "Converts a PNG image (any colour type and bit depth) into a 128 x 128\n"
+    "texture map that orbeline reads as jupiter2.pcx or earth2.pcx.\n"
+    "\n"
+    "Each texel is the luminance of the part of the image it covers: the sRGB\n"
+    "curve is removed, 0.2126 R + 0.7152 G + 0.0722 B is taken in linear light\n"
+    "and averaged over the exact area of the texel, and the result is stored\n"
+    "with the sRGB curve again as a brightness 0..255 (a grey palette). The\n"
+    "whole image is fitted to 128 x 128, whatever its shape; transparent parts\n"
+    "count as black. On a sphere the columns go round the vertical axis, column\n"
+    "127 meeting column 0, and row 0 is the top pole.\n"
+    "\n"
+    "The output file appears only when it is complete.\n"
+    "Exit status: 0 when written, 1 on an error, 2 on a usage error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s\n%s", usageLine, helpText);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "orbeline-texture: needs an input PNG and an output file\n%s", usageLine);
+    return 2;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] == '-') {
+      std::fprintf(stderr, "orbeline-texture: unknown option '%s'\n%s", argv[i], usageLine);
+      return 2;
+    }
+  }
+  const std::string in = argv[1], out = argv[2];
+  try {
+    orbeline::WritePcx(out, orbeline::PngToTexture(in));
+  } catch (const orbeline::Rejected& r) {
+    std::fprintf(stderr, "orbeline-texture: %s\n", r.what());
+    return 1;
+  } catch (const orbeline::Fault& f) {
+    std::fprintf(stderr, "orbeline-texture: %s: %s\n", f.where.c_str(), f.what());
+    return 1;
+  }
+  return 0;
+}
