@@ -32,17 +32,22 @@ void FrameCycle::BeginPicture() {
   ClearScreen(frame_, console_);
   platform_.Present(frame_, true);
   frameStart_ = platform_.ReadClock();
-  ComputeFrameSpans(world_, spans_);
+  if (cache_) {
+    FindPassedRows(world_, passed_);
+  } else {
+    ComputeFrameSpans(world_, spans_);
+  }
   nextRow_ = firstImageRow;
   phase_ = Phase::rows;
 }
 
 void FrameCycle::RenderRows(int first, int count) {
   far_.clear();
+  const FrameJob job{&world_, &frame_, &spans_, cache_.get(), &passed_};
   if (workers_ && count > 1) {
-    workers_->Render(world_, cache_.get(), spans_, first, count, frame_, far_);
+    workers_->Render(job, first, count, far_);
   } else {
-    for (int r = first; r < first + count; ++r) RenderRowChecked(world_, cache_.get(), spans_, r, frame_, far_);
+    for (int r = first; r < first + count; ++r) RenderRowChecked(job, r, far_);
   }
   for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, frame_);
 }

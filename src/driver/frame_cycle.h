@@ -61,7 +61,8 @@ class FrameCycle {
   Phase phase_ = Phase::start;
   int nextRow_ = firstImageRow;
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
-  FrameSpans spans_{};
+  FrameSpans spans_{};    // the reference renderer's
+  PassedRows passed_{};   // the fast renderer's
   std::vector<FarFloorPixel> far_;
 };
 

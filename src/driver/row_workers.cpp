@@ -4,82 +4,76 @@
 
 namespace orbeline {
 
-void RenderRowChecked(const World& world, const PixelCache* cache, const FrameSpans& spans, int r,
-                      Frame& frame, std::vector<FarFloorPixel>& far) {
+void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far) {
   ClearArithmetic();
-  if (cache) {
-    RenderRowFast(world, *cache, spans.of(r), r, frame, far);
+  if (job.cache) {
+    RowSpan spans[sphereCount];
+    RowSpans(*job.world, *job.passed, r, spans);
+    RenderRowFast(*job.world, *job.cache, spans, r, *job.frame, far);
   } else {
-    RenderRow(world, spans.of(r), r, frame, far);
+    RenderRow(*job.world, job.spans->of(r), r, *job.frame, far);
   }
   CheckArithmetic("RenderFrame");
 }
 
-RowWorkers::RowWorkers(int threads) : shares_(threads), far_(imageRows), faults_(threads) {
+RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(threads) {
   for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
 }
 
 RowWorkers::~RowWorkers() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  stopping_ = true;
+  ++generation_;
+  generation_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-// Share i takes rows first + i, first + i + shares, ...: neighbouring rows
-// cost alike, so the shares stay even.
-void RowWorkers::RenderShare(int index) {
+// Rows are taken one at a time from a shared counter, so a thread that
+// meets cheap rows takes more of them.
+void RowWorkers::TakeRows(int index) {
   try {
-    for (int k = index; k < count_; k += shares_) {
-      const int r = first_ + k;
-      std::vector<FarFloorPixel>& far = far_[k];
-      far.clear();
-      RenderRowChecked(*world_, cache_, *spans_, r, *frame_, far);
+    for (int k; (k = nextRow_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
+      far_[k].clear();
+      RenderRowChecked(job_, first_ + k, far_[k]);
     }
   } catch (...) {
     faults_[index] = std::current_exception();
+    nextRow_ = count_;  // the others stop at their next row
   }
 }
 
 void RowWorkers::Work(int index) {
   unsigned seen = 0;
   for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
+    // Spin briefly for the next batch (frames follow each other closely
+    // when rendered back to back), then sleep until woken.
+    unsigned now = generation_.load(std::memory_order_acquire);
+    for (int spin = 0; now == seen && spin < 20000; ++spin) {
+      std::this_thread::yield();
+      now = generation_.load(std::memory_order_acquire);
     }
-    RenderShare(index);
-    {
-      std::lock_guard lock(mutex_);
-      if (--pending_ == 0) finished_.notify_one();
+    while (now == seen) {
+      generation_.wait(seen, std::memory_order_acquire);
+      now = generation_.load(std::memory_order_acquire);
     }
+    seen = now;
+    if (stopping_) return;
+    TakeRows(index);
+    working_.fetch_sub(1, std::memory_order_acq_rel);
   }
 }
 
-void RowWorkers::Render(const World& world, const PixelCache* cache, const FrameSpans& spans,
-                        int first, int count, Frame& frame, std::vector<FarFloorPixel>& far) {
-  world_ = &world;
-  cache_ = cache;
-  spans_ = &spans;
-  frame_ = &frame;
+void RowWorkers::Render(const FrameJob& job, int first, int count,
+                        std::vector<FarFloorPixel>& far) {
+  job_ = job;
   first_ = first;
   count_ = count;
   for (auto& fault : faults_) fault = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    pending_ = int(threads_.size());
-    ++generation_;
-  }
-  wake_.notify_all();
-  RenderShare(0);
-  {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return pending_ == 0; });
-  }
+  nextRow_.store(0, std::memory_order_relaxed);
+  working_.store(int(threads_.size()), std::memory_order_relaxed);
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  TakeRows(0);
+  while (working_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
   for (auto& fault : faults_) {
     if (fault) std::rethrow_exception(fault);
   }

@@ -4,8 +4,8 @@
 // number of threads.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -13,10 +13,18 @@
 
 namespace orbeline {
 
-// One image row, with the cache when there is one, else the reference
-// renderer; an overflow or a division by zero in it throws.
-void RenderRowChecked(const World& world, const PixelCache* cache, const FrameSpans& spans, int r,
-                      Frame& frame, std::vector<FarFloorPixel>& far);
+// What the rows of one frame are rendered from: the reference renderer
+// with the frame's spans, or the fast one with the cache and passed rows.
+struct FrameJob {
+  const World* world = nullptr;
+  Frame* frame = nullptr;
+  const FrameSpans* spans = nullptr;  // reference
+  const PixelCache* cache = nullptr;  // fast
+  const PassedRows* passed = nullptr;
+};
+
+// One image row; an overflow or a division by zero in it throws.
+void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far);
 
 class RowWorkers {
  public:
@@ -25,30 +33,24 @@ class RowWorkers {
   RowWorkers(const RowWorkers&) = delete;
   RowWorkers& operator=(const RowWorkers&) = delete;
 
-  // Rows first..first+count-1 into frame; far floor pixels appended to far.
-  // A fault in any row is rethrown here.
-  void Render(const World& world, const PixelCache* cache, const FrameSpans& spans, int first,
-              int count, Frame& frame, std::vector<FarFloorPixel>& far);
+  // Rows first..first+count-1; their far floor pixels appended to far in
+  // row order. A fault in any row is rethrown here.
+  void Render(const FrameJob& job, int first, int count, std::vector<FarFloorPixel>& far);
 
  private:
   void Work(int index);
-  void RenderShare(int index);
+  void TakeRows(int index);
 
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_, finished_;
-  unsigned generation_ = 0;
-  int pending_ = 0;
-  bool stopping_ = false;
+  std::atomic<unsigned> generation_{0};  // a new batch, or the end when stopping_
+  std::atomic<int> nextRow_{0};          // next row of the batch to take
+  std::atomic<int> working_{0};          // helpers still on the batch
+  std::atomic<bool> stopping_{false};
 
-  // The current batch.
-  const World* world_ = nullptr;
-  const PixelCache* cache_ = nullptr;
-  const FrameSpans* spans_ = nullptr;
-  Frame* frame_ = nullptr;
-  int first_ = 0, count_ = 0, shares_ = 1;
+  FrameJob job_;
+  int first_ = 0, count_ = 0;
   std::vector<std::vector<FarFloorPixel>> far_;  // per row of the batch
-  std::vector<std::exception_ptr> faults_;       // per share
+  std::vector<std::exception_ptr> faults_;       // per thread
 };
 
 }  // namespace orbeline

@@ -19,9 +19,9 @@ void SetUpScene(Scene& scene) {
 
 void DeriveSphere(Sphere& s) {
   const float r = s.radius;
-  s.radiusSq = float(X(r) * r);
-  s.toEye = {float(X(eye.x) - s.centre.x), float(X(eye.y) - s.centre.y),
-             float(X(eye.z) - s.centre.z)};
+  s.radiusSq = r * r;
+  s.toEye = {eye.x - s.centre.x, eye.y - s.centre.y,
+             eye.z - s.centre.z};
   const Vector& t = s.toEye;
   s.eyeTerm = float((X(t.x) * t.x + X(t.y) * t.y) + (X(t.z) * t.z - X(r) * r));
 }

@@ -27,9 +27,9 @@ inline void Normalize(float& x, float& y, float& z) {
     x = y = z = 0;
     return;
   }
-  x = float(X(x) / length);
-  y = float(X(y) / length);
-  z = float(X(z) / length);
+  x = x / length;
+  y = y / length;
+  z = z / length;
 }
 inline void Normalize(Vector& v) { Normalize(v.x, v.y, v.z); }
 

@@ -40,8 +40,8 @@ bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const 
     const Sphere& s = scene.spheres[i];
     if (!(candidates >> i & 1)) continue;
     if (cull && (!MayShadow(point, lamp.position, s) || !MayHitSphere(point, toLight, dist, s))) continue;
-    const Vector w{float(X(point.x) - s.centre.x), float(X(point.y) - s.centre.y),
-                   float(X(point.z) - s.centre.z)};
+    const Vector w{point.x - s.centre.x, point.y - s.centre.y,
+                   point.z - s.centre.z};
     float b = float(2 * Dot(toLight, w) / dist);
     float c = float(Dot(w, w) - s.radiusSq);
     if (SphereRoots(b, c) != rootsNone && b < blocker) {
@@ -55,19 +55,19 @@ template bool Shadowed<false>(const Scene&, const Light&, const Vector&, const V
 template bool Shadowed<true>(const Scene&, const Light&, const Vector&, const Vector&, float, unsigned);
 
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist) {
-  toLight = {float(X(lamp.position.x) - point.x), float(X(lamp.position.y) - point.y),
-             float(X(lamp.position.z) - point.z)};
+  toLight = {lamp.position.x - point.x, lamp.position.y - point.y,
+             lamp.position.z - point.z};
   dist = float(Sqrt(Dot(toLight, toLight)));
 }
 
 float LampTerm(Vector toLight, float dist, const Vector& view, const Vector& normal) {
-  toLight = {float(X(toLight.x) / dist), float(X(toLight.y) / dist), float(X(toLight.z) / dist)};
+  toLight = {toLight.x / dist, toLight.y / dist, toLight.z / dist};
   float term;
   LightTerm(toLight, view, normal, term);
   return term;
 }
 
-float AddLight(float total, float term) { return float(X(total) + term); }
+float AddLight(float total, float term) { return total + term; }
 
 float ClampLight(float total) {
   if (total > 254) total = 254;

@@ -22,8 +22,8 @@ void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& 
     for (int i = 0; i < sphereCount; ++i) {
       const Sphere& s = scene.spheres[i];
       if (cull && !MayHitSphere(point, direction, 1, s)) continue;
-      const Vector w{float(X(point.x) - s.centre.x), float(X(point.y) - s.centre.y),
-                     float(X(point.z) - s.centre.z)};
+      const Vector w{point.x - s.centre.x, point.y - s.centre.y,
+                     point.z - s.centre.z};
       float b = float(2 * Dot(direction, w));
       float c = float(Dot(w, w) - s.radiusSq);
       if (SphereRoots(b, c) != rootsNone && b < nearestDistance) {
@@ -33,10 +33,10 @@ void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& 
     }
     if (nearest < 0) return;
     const Sphere& hit = scene.spheres[nearest];
-    const Vector back{float(-X(nearestDistance) * direction.x),
-                      float(-X(nearestDistance) * direction.y),
-                      float(-X(nearestDistance) * direction.z)};
-    point = {float(X(point.x) - back.x), float(X(point.y) - back.y), float(X(point.z) - back.z)};
+    const Vector back{-nearestDistance * direction.x,
+                      -nearestDistance * direction.y,
+                      -nearestDistance * direction.z};
+    point = {point.x - back.x, point.y - back.y, point.z - back.z};
     const Vector normal{float((X(point.x) - hit.centre.x) / hit.radius),
                         float((X(point.y) - hit.centre.y) / hit.radius),
                         float((X(point.z) - hit.centre.z) / hit.radius)};

@@ -36,6 +36,31 @@ void ComputeFrameSpans(const World& world, FrameSpans& spans) {
   }
 }
 
+void FindPassedRows(const World& world, PassedRows& passed) {
+  for (int i = 0; i < sphereCount; ++i) {
+    const Sphere& s = world.scene.spheres[i];
+    int r = firstImageRow;
+    while (r <= lastImageRow &&
+           !(CentreDistance(s, world.tables.rowNormals[r], world.tables.rowOffsets[r]) > s.radius)) {
+      ++r;
+    }
+    passed.from[i] = r;
+  }
+}
+
+void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]) {
+  const Vector rowOrigin{0, float(r), 0}, rowDirection{1, 0, 0};
+  for (int i = 0; i < sphereCount; ++i) {
+    spans[i] = {};
+    if (r > passed.from[i]) {
+      spans[i].state = spanPassed;
+    } else {
+      ComputeRowSpan(world.scene.spheres[i], world.tables.rowNormals[r], world.tables.rowOffsets[r],
+                     rowOrigin, rowDirection, spans[i]);
+    }
+  }
+}
+
 float RowSquareSum(int r) {
   const float dy = float(r - X(eye.y));
   return float(X(dy) * dy + X(eyeDepth) * eyeDepth);
@@ -46,7 +71,7 @@ Vector PixelRay(const RowTables& tables, int x, int r, float rowSquareSum) {
   const float dx = float(x - X(eye.x)), dy = float(r - X(eye.y));
   const int16_t k = RoundToInteger(dx, "RenderFrame");
   const float invLen = float(1 / Sqrt(tables.squareTable(k) + X(rowSquareSum)));
-  return {float(X(dx) * invLen), float(X(dy) * invLen), float(X(eyeDepth) * invLen)};
+  return {dx * invLen, dy * invLen, eyeDepth * invLen};
 }
 
 template <bool cull>
@@ -71,10 +96,10 @@ int NearestSphere(const Scene& scene, const RowSpan (&spans)[sphereCount], int x
 bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& hitPoint) {
   const float d = float(Dot(floor.normal, ray));
   if (d == 0) return false;
-  const float t = float(-X(floor.eyeTerm) / d);
+  const float t = -floor.eyeTerm / d;
   if (!(t > 0 && t < 1e9f)) return false;
-  offset = {float(X(t) * ray.x), float(X(t) * ray.y), float(X(t) * ray.z)};
-  hitPoint = {float(X(eye.x) + offset.x), float(X(eye.y) + offset.y), float(X(eye.z) + offset.z)};
+  offset = {t * ray.x, t * ray.y, t * ray.z};
+  hitPoint = {eye.x + offset.x, eye.y + offset.y, eye.z + offset.z};
   return true;
 }
 
@@ -88,8 +113,8 @@ int FloorColour(const Vector& hitPoint, float light) {
 
 template <bool fast>
 int ShadeSphere(const World& world, const Sphere& s, float t, const Vector& ray) {
-  const Vector back{float(-X(t) * ray.x), float(-X(t) * ray.y), float(-X(t) * ray.z)};
-  Vector hitPoint{float(X(eye.x) - back.x), float(X(eye.y) - back.y), float(X(eye.z) - back.z)};
+  const Vector back{-t * ray.x, -t * ray.y, -t * ray.z};
+  Vector hitPoint{eye.x - back.x, eye.y - back.y, eye.z - back.z};
   const Vector surfaceNormal{float((X(hitPoint.x) - s.centre.x) / s.radius),
                              float((X(hitPoint.y) - s.centre.y) / s.radius),
                              float((X(hitPoint.z) - s.centre.z) / s.radius)};
@@ -287,8 +312,8 @@ void RenderRowFast(const World& world, const PixelCache& cache,
     int shadowed = 0;
     for (int l = 0; l < lightCount; ++l) {
       const Vector& lamp = scene.lights[l].position;
-      const Vector toLight{float(X(lamp.x) - p.floorPoint.x), float(X(lamp.y) - p.floorPoint.y),
-                           float(X(lamp.z) - p.floorPoint.z)};
+      const Vector toLight{lamp.x - p.floorPoint.x, lamp.y - p.floorPoint.y,
+                           lamp.z - p.floorPoint.z};
       shadowed |= Shadowed<true>(scene, scene.lights[l], p.floorPoint, toLight, p.lampDistance[l],
                                  candidates[l]) << l;
     }

@@ -33,6 +33,15 @@ struct FrameSpans {
 };
 void ComputeFrameSpans(const World& world, FrameSpans& spans);
 
+// The same spans one row at a time, so rows can be rendered in any order:
+// the first row on which each sphere is passed (lastImageRow + 1 if none),
+// found from the centre distances alone, and the spans of a row from it.
+struct PassedRows {
+  int from[sphereCount];
+};
+void FindPassedRows(const World& world, PassedRows& passed);
+void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]);
+
 // A floor pixel beyond z 32766, whose base shade is a fresh random number:
 // drawn after the row, in column order, so any row order gives one sequence.
 struct FarFloorPixel {

@@ -17,7 +17,7 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const float& D, const
   const float R = sphere.radius;
   const int16_t axis = RoundToInteger(DominantAxis(N), "ComputeRowSpan");
 
-  const float d = float(((X(C.x) * N.x + X(N.y) * C.y) + X(N.z) * C.z) + D);
+  const float d = CentreDistance(sphere, N, D);
   if (d > R) {
     span.state = spanPassed;
     return;
@@ -28,7 +28,7 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const float& D, const
   }
   const Vector F{float(C.x - X(N.x) * d), float(C.y - X(N.y) * d), float(C.z - X(N.z) * d)};
   const float rc2 = float(X(R) * R - X(d) * d);
-  const Vector V{float(X(F.x) - eye.x), float(X(F.y) - eye.y), float(X(F.z) - eye.z)};
+  const Vector V{F.x - eye.x, F.y - eye.y, F.z - eye.z};
   const float v2 = float(Dot(V, V));
   if (v2 <= rc2) {
     span.state = spanWhole;
@@ -36,7 +36,7 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const float& D, const
   }
   Vector W;
   Cross(V, N, W);
-  const float m = float(X(rc2) / v2);
+  const float m = rc2 / v2;
   const float s = float(Sqrt(m));
   const float c = float(Sqrt(1 - X(m)));
 
@@ -45,8 +45,8 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const float& D, const
   const int q = axis == 3 ? 2 : 3;
   const float sWp = float(X(s) * Component(W, p)), cVp = float(X(c) * Component(V, p));
   const float sWq = float(X(s) * Component(W, q)), cVq = float(X(c) * Component(V, q));
-  const float T1p = float(X(sWp) + cVp), T2p = float(X(cVp) - sWp);
-  const float T1q = float(X(sWq) + cVq), T2q = float(X(cVq) - sWq);
+  const float T1p = sWp + cVp, T2p = cVp - sWp;
+  const float T1q = sWq + cVq, T2q = cVq - sWq;
   const float A = float(X(Component(P0, p)) - Component(eye, p));
   const float B = float(X(Component(eye, q)) - Component(P0, q));
   const float up = Component(u, p), uq = Component(u, q);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "driver/scene.h"
+#include "geometry/extended.h"
 
 namespace orbeline {
 
@@ -22,6 +23,12 @@ struct RowSpan {
     return state == spanWhole || (state == spanPartial && firstColumn <= x && x <= lastColumn);
   }
 };
+
+// Signed distance of the sphere's centre from the row plane N . X + D = 0.
+inline float CentreDistance(const Sphere& sphere, const Vector& N, const float& D) {
+  const Vector& C = sphere.centre;
+  return float(((X(C.x) * N.x + X(N.y) * C.y) + X(N.z) * C.z) + D);
+}
 
 void ComputeRowSpan(const Sphere& sphere, const Vector& rowNormal, const float& rowOffset,
                     const Vector& rowOrigin, const Vector& rowDirection, RowSpan& span);

@@ -22,7 +22,7 @@ X SampleTexture(const Textures& textures, const Vector& n, const Sphere& sphere)
   const float texU = float(X(angle) * 20.212677772670727 + sphere.spin);
   const float texV = float(63 - X(63.0f) * n.y);
   const int16_t iu = int16_t(floorf(texU)), iv = int16_t(floorf(texV));
-  const float fu = float(X(texU) - iu), fv = float(X(texV) - iv);
+  const float fu = texU - iu, fv = texV - iv;
 
   // A normal a hair above the pole gives row -1: it wraps like the others.
   const int c0 = iu & 127, c1 = (iu + 1) & 127, r0 = iv & 127, r1 = (iv + 1) & 127;
