@@ -1,5 +1,7 @@
 #include "driver/row_workers.h"
 
+#include <chrono>
+
 #include "platform/numeric.h"
 
 namespace orbeline {
@@ -44,11 +46,13 @@ void RowWorkers::TakeRows(int index) {
 void RowWorkers::Work(int index) {
   unsigned seen = 0;
   for (;;) {
-    // Spin briefly for the next batch (frames follow each other closely
-    // when rendered back to back), then sleep until woken.
+    // Spin for a moment for the next batch (frames rendered back to back
+    // follow within microseconds), then sleep until woken.
     unsigned now = generation_.load(std::memory_order_acquire);
-    for (int spin = 0; now == seen && spin < 20000; ++spin) {
-      std::this_thread::yield();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (int spin = 0; now == seen; ++spin) {
+      if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+      __builtin_ia32_pause();
       now = generation_.load(std::memory_order_acquire);
     }
     while (now == seen) {

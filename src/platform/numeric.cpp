@@ -6,17 +6,7 @@
 
 namespace orbeline {
 
-int16_t RoundToInteger(X v, const char* where) {
-  X n = Nearest(v);
-  if (!(n >= -32768 && n <= 32767)) throw Fault("Overflow", where);
-  return int16_t(n);
-}
-
-int32_t RoundToLong(X v, const char* where) {
-  X n = Nearest(v);
-  if (!(n >= -2147483648.0L && n <= 2147483647.0L)) throw Fault("Overflow", where);
-  return int32_t(n);
-}
+void ConversionOverflow(const char* where) { throw Fault("Overflow", where); }
 
 void ClearArithmetic() { std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO); }
 

@@ -8,10 +8,21 @@
 
 namespace orbeline {
 
+[[noreturn]] void ConversionOverflow(const char* where);
+
 // Nearest integer of v, a tie to the even one; "Overflow" outside int16.
-int16_t RoundToInteger(X v, const char* where = "RoundToInteger");
+inline int16_t RoundToInteger(X v, const char* where = "RoundToInteger") {
+  const X n = Nearest(v);
+  if (!(n >= -32768 && n <= 32767)) ConversionOverflow(where);
+  return int16_t(n);
+}
+
 // Nearest integer of v, a tie to the even one; "Overflow" outside int32.
-int32_t RoundToLong(X v, const char* where = "RoundToLong");
+inline int32_t RoundToLong(X v, const char* where = "RoundToLong") {
+  const X n = Nearest(v);
+  if (!(n >= -2147483648.0L && n <= 2147483647.0L)) ConversionOverflow(where);
+  return int32_t(n);
+}
 // Largest whole number not above v.
 inline X Floor(X v) { return FloorX(v); }
 

@@ -53,7 +53,8 @@ void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& 
     }
     accumulated = float(X(accumulated) + X(light) * 0.4f);
     if (hit.texture >= 0) {
-      accumulated = float(SampleTexture(textures, normal, hit) * accumulated / 80);
+      const X blend = cull ? SampleTextureFast(textures, normal, hit) : SampleTexture(textures, normal, hit);
+      accumulated = float(blend * accumulated / 80);
     }
     if (accumulated > 255) return;
     depth = float(X(depth) + 1);

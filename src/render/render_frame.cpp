@@ -142,7 +142,9 @@ int ShadeSphere(const World& world, const Sphere& s, float t, const Vector& ray)
   float pixelShade = float(X(reflectedLight) * 0.4f + light);
   if (pixelShade > 255) pixelShade = 255;
   if (s.texture >= 0) {
-    pixelShade = float(SampleTexture(world.textures, surfaceNormal, s) * pixelShade / 101);
+    const X blend = fast ? SampleTextureFast(world.textures, surfaceNormal, s)
+                         : SampleTexture(world.textures, surfaceNormal, s);
+    pixelShade = float(blend * pixelShade / 101);
     if (pixelShade > 255) pixelShade = 255;
   }
   return RoundToInteger(pixelShade, "RenderFrame");

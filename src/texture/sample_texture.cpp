@@ -1,16 +1,34 @@
 #include "texture/sample_texture.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/numeric.h"
 
 namespace orbeline {
 
-X SampleTexture(const Textures& textures, const Vector& n, const Sphere& sphere) {
+namespace {
+
+// float(atan(nz / nx)) at working precision, usually through the faster
+// double atan: both are within a few units of the last place of double of
+// the true value, so where the double result lies clear of the halfway
+// points between floats they round to the same float.
+float AtanOfRatio(float nz, float nx) {
+  const double ratio = double(nz) / nx, a = std::atan(ratio);
+  const float f = float(a);
+  const double up = (double(f) + std::nextafter(f, INFINITY)) / 2;
+  const double down = (double(f) + std::nextafter(f, -INFINITY)) / 2;
+  const double clearance = 0x1p-49 * std::fabs(a);
+  if (std::fabs(a - up) > clearance && std::fabs(a - down) > clearance) return f;
+  return float(Atan(X(nz) / nx));
+}
+
+template <bool fast>
+X Sample(const Textures& textures, const Vector& n, const Sphere& sphere) {
   // Longitude of (nx, nz) from +x towards +z, 0..2pi; nx = 0 counts as 0.
   float angle = 0;
   if (n.x != 0) {
-    const float a = float(Atan(X(n.z) / n.x));
+    const float a = fast ? AtanOfRatio(n.z, n.x) : float(Atan(X(n.z) / n.x));
     if (n.x > 0 && n.z >= 0) {
       angle = a;
     } else if (n.x > 0) {
@@ -33,6 +51,16 @@ X SampleTexture(const Textures& textures, const Vector& n, const Sphere& sphere)
   const float a = float((1 - X(fv)) * t00 + t01 * fv);
   const float b = float((1 - X(fv)) * t10 + t11 * fv);
   return (1 - X(fu)) * a + X(b) * fu;
+}
+
+}  // namespace
+
+X SampleTexture(const Textures& textures, const Vector& n, const Sphere& sphere) {
+  return Sample<false>(textures, n, sphere);
+}
+
+X SampleTextureFast(const Textures& textures, const Vector& n, const Sphere& sphere) {
+  return Sample<true>(textures, n, sphere);
 }
 
 }  // namespace orbeline

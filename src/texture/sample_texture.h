@@ -10,5 +10,7 @@ namespace orbeline {
 // Bilinear blend (0..255, unrounded) of the four texels around the point
 // with this surface normal.
 X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere);
+// The same value, with the arc tangent usually taken in double.
+X SampleTextureFast(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere);
 
 }  // namespace orbeline
