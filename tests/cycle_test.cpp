@@ -1,0 +1,164 @@
+// The frame cycle against a scripted machine: the order of start-up, the
+// key poll at each row start, the two-second pause (key first, then clock;
+// exactly 2.0 keeps pausing) and clock readings across midnight.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/frame_cycle.h"
+#include "driver/start_up.h"
+#include "platform/fault.h"
+#include "platform/platform.h"
+#include "support.h"
+
+namespace orbeline {
+namespace {
+
+// Records every call; the clock and the keys follow a script.
+struct ScriptedPlatform : Platform {
+  std::vector<std::string> calls;
+  std::deque<float> clock;  // readings in turn; the last one repeats
+  int keyAtPoll = -1;       // PollKey answers true on this poll (0-based)
+  int polls = 0;
+
+  void TextLine(std::string_view line) override { calls.push_back("text " + std::string(line)); }
+  void SetScreenMode(int mode) override { calls.push_back("mode " + std::to_string(mode)); }
+  void SetColourTable(const Palette&) override { calls.push_back("palette"); }
+  void Present(const Frame&, bool) override {}
+  bool PollKey() override {
+    calls.push_back("key");
+    return polls++ == keyAtPoll;
+  }
+  float ReadClock() override {
+    calls.push_back("clock");
+    const float now = clock.front();
+    if (clock.size() > 1) clock.pop_front();
+    return now;
+  }
+  void Idle() override {}
+  void WaitForKey() override {}
+  void Close() override {}
+};
+
+struct Folder : test::TempFolder {
+  Folder() {
+    test::CopyFile(GOLDEN_DIR "/jupiter2.pcx", *this / "jupiter2.pcx");
+    test::CopyFile(GOLDEN_DIR "/earth2.pcx", *this / "earth2.pcx");
+  }
+};
+
+// Runs in the folder, then returns to the previous one.
+struct InFolder {
+  explicit InFolder(const std::string& path) : previous(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(path.c_str()), 0); }
+  ~InFolder() {
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+  }
+  char* previous;
+};
+
+TEST(StartUp, BannerThenTexturesThenGraphicsMode) {
+  Folder folder;
+  InFolder in(folder.path);
+  ScriptedPlatform platform;
+  platform.clock = {1234.5f};
+  auto demo = std::make_unique<Demo>();
+  StartUp(*demo, platform, std::nullopt);
+  const std::vector<std::string> expected = {
+      "clock", "text ORBELINE G version 2.1 by Mervo", "text Loading texture maps...",
+      "text  \xFE jupiter...", "text  \xFE earth...", "mode 13", "palette"};
+  EXPECT_EQ(platform.calls, expected);
+  // The seed came from the clock.
+  Random fromClock(1234.5f);
+  EXPECT_EQ(demo->random(), fromClock());
+}
+
+TEST(StartUp, MissingTextureStopsInTextMode) {
+  Folder folder;
+  std::remove((folder / "earth2.pcx").c_str());
+  InFolder in(folder.path);
+  ScriptedPlatform platform;
+  platform.clock = {0};
+  auto demo = std::make_unique<Demo>();
+  try {
+    StartUp(*demo, platform, 1.0);
+    FAIL() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_STREQ(fault.what(), "File not found");
+    EXPECT_EQ(fault.where, "opening earth2.pcx");
+  }
+  EXPECT_EQ(platform.calls.back(), "text  \xFE earth...");
+}
+
+struct Cycle {
+  explicit Cycle(ScriptedPlatform& platform) : folder(), in(folder.path) {
+    StartUp(demo, platform, 1.0);
+    platform.calls.clear();
+    cycle = std::make_unique<FrameCycle>(demo.world, demo.random, demo.frame, demo.console,
+                                         platform, CycleOptions{});
+  }
+  Folder folder;
+  InFolder in;
+  Demo demo;
+  std::unique_ptr<FrameCycle> cycle;
+};
+
+TEST(FrameCycle, KeyIsPolledAtEveryRowStartAndEndsTheFrame) {
+  ScriptedPlatform platform;
+  platform.clock = {0};
+  Cycle c(platform);
+  platform.keyAtPoll = 5;  // the sixth row start
+  StepResult result = StepResult::running;
+  int steps = 0;
+  while ((result = c.cycle->Step(1)) == StepResult::running) ++steps;
+  EXPECT_EQ(result, StepResult::keyPressed);
+  EXPECT_EQ(steps, 5);  // five rows were drawn
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "key"), 6);
+}
+
+TEST(FrameCycle, PauseEndsAfterMoreThanTwoSecondsPollingKeyFirst) {
+  ScriptedPlatform platform;
+  // Frame start, frame end, pause start, then the pause's readings.
+  platform.clock = {100, 100.5f, 100.5f, 101.5f, 102.5f, 102.51f, 200};
+  Cycle c(platform);
+  EXPECT_EQ(c.cycle->Step(imageRows), StepResult::pictureDone);
+  EXPECT_EQ(c.cycle->LastFrameTime(), 0.5f);
+  platform.calls.clear();
+  std::vector<StepResult> results;
+  for (int i = 0; i < 3; ++i) results.push_back(c.cycle->Step(imageRows));
+  EXPECT_EQ(results, (std::vector<StepResult>{StepResult::running, StepResult::running,
+                                                 StepResult::pauseDone}));
+  // 101.5 and 102.5 (exactly 2.0 later) keep pausing; 102.51 ends it.
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"key", "clock", "key", "clock", "key", "clock"}));
+}
+
+TEST(FrameCycle, KeyInThePauseEndsTheRun) {
+  ScriptedPlatform platform;
+  platform.clock = {0};
+  Cycle c(platform);
+  platform.keyAtPoll = imageRows;  // the first poll after the last row
+  StepResult result;
+  while ((result = c.cycle->Step(imageRows)) == StepResult::running) {
+  }
+  EXPECT_EQ(result, StepResult::pictureDone);
+  EXPECT_EQ(c.cycle->Step(imageRows), StepResult::keyPressed);
+}
+
+TEST(FrameCycle, ClockSpansAcrossMidnight) {
+  EXPECT_EQ(ClockDifference(0.125f, 86399.875f), 0.25f);
+  EXPECT_EQ(ClockDifference(5, 3), 2);
+  ScriptedPlatform platform;
+  // The frame spans midnight; the pause starts just before it.
+  platform.clock = {86399.5f, 0.25f, 86399.5f, 1.5f, 1.51f};
+  Cycle c(platform);
+  EXPECT_EQ(c.cycle->Step(imageRows), StepResult::pictureDone);
+  EXPECT_EQ(c.cycle->LastFrameTime(), 0.75f);
+  EXPECT_EQ(c.cycle->Step(imageRows), StepResult::running);    // 2.0 s: still pausing
+  EXPECT_EQ(c.cycle->Step(imageRows), StepResult::pauseDone);  // 2.01 s
+}
+
+}  // namespace
+}  // namespace orbeline
