@@ -233,6 +233,13 @@ TEST(LightTerm, DiffuseAndHighlightCases) {
   EXPECT_EQ(atOne, aboveOne);
 }
 
+// The plain lighting and the one that skips spheres certainly off the
+// shadow ray give the same light, at these edges too.
+using IntensityFn = void (*)(const Scene&, const Vector&, const Vector&, const Vector&, float&);
+class LightIntensityVariants : public testing::TestWithParam<IntensityFn> {};
+INSTANTIATE_TEST_SUITE_P(, LightIntensityVariants, testing::Values(LightIntensity, LightIntensityFast),
+                         [](const auto& info) { return info.index == 0 ? "Plain" : "Culled"; });
+
 // The point (0, 0, 0) facing -z, seen from the side (no highlight): lamp 0
 // straight ahead gives 50, lamp 1 at cosine 0.8 gives 40.
 struct LightCase {
@@ -241,7 +248,7 @@ struct LightCase {
   float expected;
 };
 
-TEST(LightIntensity, ShadowsOfEachLamp) {
+TEST_P(LightIntensityVariants, ShadowsOfEachLamp) {
   const LightCase cases[] = {
       {"nothing in the way", {}, 90},
       {"lamp 0 blocked", {{{0, 0, -50}, 10}}, 40},
@@ -260,35 +267,35 @@ TEST(LightIntensity, ShadowsOfEachLamp) {
     scene.lights[0].position = {0, 0, -100};
     scene.lights[1].position = {60, 0, -80};
     float intensity = -999;
-    LightIntensity(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, -1}, intensity);
+    GetParam()(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, -1}, intensity);
     EXPECT_FLOAT_EQ(intensity, k.expected) << k.what;
   }
 }
 
-TEST(LightIntensity, SumIsClampedTo0And254) {
+TEST_P(LightIntensityVariants, SumIsClampedTo0And254) {
   Scene scene{};
   for (Sphere& s : scene.spheres) Park(s);
   scene.lights[0].position = {0, 0, -100};
   scene.lights[1].position = {60, 0, -80};
   float intensity = -999;
   // Facing away from both lamps with nothing in the way: -50 - 40.
-  LightIntensity(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, intensity);
+  GetParam()(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, intensity);
   EXPECT_EQ(intensity, 0);
   // A normal of length 3 (used unchanged): 200.8 + 170.8.
-  LightIntensity(scene, {0, 0, 0}, {0, 0, -1}, {0, 0, -3}, intensity);
+  GetParam()(scene, {0, 0, 0}, {0, 0, -1}, {0, 0, -3}, intensity);
   EXPECT_EQ(intensity, 254);
 }
 
 // A sphere point facing away from a lamp meets its own sphere's far side on
 // the way and gets nothing from it, not a negative diffuse part.
-TEST(LightIntensity, OwnSphereShadowsTheFarSide) {
+TEST_P(LightIntensityVariants, OwnSphereShadowsTheFarSide) {
   Scene scene{};
   for (Sphere& s : scene.spheres) Park(s);
   Place(scene.spheres[0], {0, 0, 0}, 10);
   scene.lights[0].position = {0, 0, -100};  // behind the sphere
   scene.lights[1].position = {0, 0, 100};   // in front of the point
   float intensity = -999;
-  LightIntensity(scene, {0, 0, 10}, {1, 0, 0}, {0, 0, 1}, intensity);
+  GetParam()(scene, {0, 0, 10}, {1, 0, 0}, {0, 0, 1}, intensity);
   EXPECT_FLOAT_EQ(intensity, 50);
 }
 
@@ -296,20 +303,23 @@ TEST(LightIntensity, OwnSphereShadowsTheFarSide) {
 
 // Two mirror spheres on the z axis, lamps above and below their midpoint;
 // the mirror ray leaves A's front towards B's back.
+using TraceFn = void (*)(const Scene&, const Textures&, Vector&, Vector&, float&, float&);
+
 struct Chain {
+  TraceFn trace;
   std::unique_ptr<World> world = MakeWorld();
   Vector point{0, 0, 10};
   Vector direction{0, 0, 1};
   float accumulated = 0, depth = 0;
 
-  Chain() {
+  explicit Chain(TraceFn trace = TraceReflection) : trace(trace) {
     Place(world->scene.spheres[0], {0, 0, 0}, 10);    // A
     Place(world->scene.spheres[1], {0, 0, 100}, 10);  // B
     world->scene.lights[0].position = {0, 100, 50};
     world->scene.lights[1].position = {0, -100, 50};
   }
   void Trace() {
-    TraceReflection(world->scene, world->textures, point, direction, accumulated, depth);
+    trace(world->scene, world->textures, point, direction, accumulated, depth);
   }
   // The light at B's back point; A's front point is its mirror image.
   float Light() const {
@@ -326,9 +336,15 @@ struct Chain {
   }
 };
 
-TEST(TraceReflection, ReturnsAtOnceAtTheLimits) {
+// The plain tracer and the one that skips spheres certainly off the mirror
+// ray follow the same bounces.
+class TraceReflectionVariants : public testing::TestWithParam<TraceFn> {};
+INSTANTIATE_TEST_SUITE_P(, TraceReflectionVariants, testing::Values(TraceReflection, TraceReflectionFast),
+                         [](const auto& info) { return info.index == 0 ? "Plain" : "Culled"; });
+
+TEST_P(TraceReflectionVariants, ReturnsAtOnceAtTheLimits) {
   {
-    Chain chain;
+    Chain chain(GetParam());
     chain.accumulated = 255;
     chain.Trace();
     chain.ExpectUnchanged("accumulated 255");
@@ -336,7 +352,7 @@ TEST(TraceReflection, ReturnsAtOnceAtTheLimits) {
     EXPECT_EQ(chain.depth, 0);
   }
   {
-    Chain chain;
+    Chain chain(GetParam());
     chain.depth = 4;
     chain.Trace();
     chain.ExpectUnchanged("depth 4");
@@ -345,8 +361,8 @@ TEST(TraceReflection, ReturnsAtOnceAtTheLimits) {
   }
 }
 
-TEST(TraceReflection, DepthThreeTracesOneBounce) {
-  Chain chain;
+TEST_P(TraceReflectionVariants, DepthThreeTracesOneBounce) {
+  Chain chain(GetParam());
   ASSERT_GT(chain.Light(), 20);
   chain.depth = 3;
   chain.Trace();
@@ -356,9 +372,9 @@ TEST(TraceReflection, DepthThreeTracesOneBounce) {
   EXPECT_EQ(chain.accumulated, chain.Add(0));
 }
 
-TEST(TraceReflection, MissLeavesAllFourUnchanged) {
+TEST_P(TraceReflectionVariants, MissLeavesAllFourUnchanged) {
   const float h = float(1 / sqrtl(2));
-  Chain chain;
+  Chain chain(GetParam());
   chain.direction = {h, 0, h};  // away from both spheres
   chain.accumulated = 17;
   chain.Trace();
@@ -369,7 +385,7 @@ TEST(TraceReflection, MissLeavesAllFourUnchanged) {
 
   // A sphere whose nearest point lies beyond 9999 is not seen; at 9985 it is.
   for (float at : {10010.0f, 9995.0f}) {
-    Chain far;
+    Chain far(GetParam());
     far.direction = {h, 0, h};
     Place(far.world->scene.spheres[2], {float(X(h) * at), 0, float(10 + X(h) * at)}, 10);
     far.Trace();
@@ -378,8 +394,22 @@ TEST(TraceReflection, MissLeavesAllFourUnchanged) {
   }
 }
 
-TEST(TraceReflection, RayAlongTheCentresBouncesFourTimes) {
-  Chain chain;
+// From inside sphere A, 0.15 short of its surface, the far root 0.15 is
+// above the minimum distance and is the hit; 0.05 short it is not, and the
+// ray goes on to B.
+TEST_P(TraceReflectionVariants, FarRootJustAboveTheMinimumDistanceIsAHit) {
+  for (float start : {9.85f, 9.95f}) {
+    Chain chain(GetParam());
+    chain.point = {0, 0, start};
+    chain.depth = 3;
+    chain.Trace();
+    EXPECT_EQ(chain.depth, 4) << start;
+    EXPECT_NEAR(chain.point.z, start < 9.9f ? 10 : 90, 1e-5) << start;
+  }
+}
+
+TEST_P(TraceReflectionVariants, RayAlongTheCentresBouncesFourTimes) {
+  Chain chain(GetParam());
   chain.Trace();
   ExpectVector(chain.point, 0, 0, 10, "after B, A, B, A");
   ExpectVector(chain.direction, 0, 0, 1);
@@ -392,9 +422,9 @@ TEST(TraceReflection, RayAlongTheCentresBouncesFourTimes) {
 // The texture step scales the whole accumulated value: a blend of 0 zeroes
 // it (and the chain goes on); a large blend pushes it past 255, which ends
 // the chain without a clamp.
-TEST(TraceReflection, TextureScalesTheAccumulatedValue) {
+TEST_P(TraceReflectionVariants, TextureScalesTheAccumulatedValue) {
   {
-    Chain chain;
+    Chain chain(GetParam());
     chain.world->scene.spheres[1].texture = 0;  // slot 0: all texels 0
     chain.accumulated = 50;
     chain.Trace();
@@ -402,7 +432,7 @@ TEST(TraceReflection, TextureScalesTheAccumulatedValue) {
     EXPECT_EQ(chain.accumulated, chain.Add(0)) << "only the last bounce, on A, counts";
   }
   {
-    Chain chain;
+    Chain chain(GetParam());
     chain.world->scene.spheres[1].texture = 1;
     for (auto& row : chain.world->textures.texels[1]) {
       for (int16_t& t : row) t = 255;
@@ -563,6 +593,29 @@ TEST(ShadePixel, SphereCentrePixelByHand) {
   world->scene.spheres[0].texture = -1;
   RenderRow(*world, spans, 100, *frame, far);
   EXPECT_EQ(frame->pixels[99][160], 111);
+}
+
+// Both lamps midway between sphere A's centre pixel point (160, 100, 30) and
+// the face (160, 100, -300) of sphere B behind the eye: each point gets the
+// full highlight, 2 x 0.4 x (125 + 127) = 201.6. The mirror ray from A meets
+// B, whose all-255 texture lifts 0.4 x 201.6 to 257.04; A's value 201.6 +
+// 0.4 x 257.04 = 304.4 is clamped to 255 before A's own texture scales it.
+TEST(ShadePixel, ShadeIsClampedBeforeAndAfterTheTexture) {
+  auto world = MakeWorld();
+  Place(world->scene.spheres[0], {160, 100, 80}, 50);
+  Place(world->scene.spheres[1], {160, 100, -400}, 100, 1);
+  world->scene.lights[0].position = world->scene.lights[1].position = {160, 100, -135};
+  FillSlot(*world, 1, 255);
+  const RowSpan spans[sphereCount] = {whole, none, none};
+  const std::pair<int, int> cases[] = {{-1, 255}, {101, 255}, {202, 255}, {50, 126}, {0, 0}};
+  for (const auto& [texel, expected] : cases) {
+    world->scene.spheres[0].texture = int16_t(texel < 0 ? -1 : 0);
+    if (texel >= 0) FillSlot(*world, 0, int16_t(texel));
+    int colour = -1;
+    float farLight;
+    ASSERT_TRUE(ShadePixel(*world, spans, 160, 100, RowSquareSum(100), colour, farLight));
+    EXPECT_EQ(colour, expected) << "texel " << texel;
+  }
 }
 
 // Two spheres at exactly the same distance: the lower index wins.
