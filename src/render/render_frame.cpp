@@ -217,7 +217,6 @@ void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCach
     radius = std::max(radius, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
   }
   block.radius = radius * (1 + 1e-9) + 1e-6;
-  std::copy(sum, sum + 3, block.centre);
   for (int l = 0; l < lightCount; ++l) {
     const Vector& lamp = scene.lights[l].position;
     const double e[3] = {sum[0] - lamp.x, sum[1] - lamp.y, sum[2] - lamp.z};

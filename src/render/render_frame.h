@@ -68,12 +68,13 @@ struct PixelCache {
   };
   Pixel pixels[imageRows][screenWidth];
 
-  // Runs of blockWidth pixels of a row: a ball around their floor points,
-  // and as seen from each lamp its direction, distance and angular spread.
+  // Runs of blockWidth pixels of a row: the radius of a ball around their
+  // floor points, and as seen from each lamp its direction, distance and
+  // angular spread.
   static constexpr int blockWidth = 8, blocksPerRow = screenWidth / blockWidth;
   struct Block {
     bool floor;  // some pixel of the run meets the floor
-    double centre[3], radius;
+    double radius;
     double lampDirection[lightCount][3], lampDistance[lightCount], spread[lightCount];
   };
   Block blocks[imageRows][blocksPerRow];
@@ -86,8 +87,8 @@ void RenderRowFast(const World& world, const PixelCache& cache,
                    const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                    std::vector<FarFloorPixel>& far);
 
-// One shaded pixel value: returns false when nothing is hit (the pixel keeps
-// the screen's colour). far is set for a far floor pixel.
+// One pixel by the plain renderer: false when nothing is hit (the pixel
+// keeps the screen's colour); colour -1 and farLight for a far floor pixel.
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
                 float rowSquareSum, int& colour, float& farLight);
 
