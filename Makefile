@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev \
            libbenchmark-dev libsdl2-dev
-TEST_PACKAGES = xvfb xauth tmux
+TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
