@@ -1,5 +1,6 @@
 #include "driver/demo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +31,14 @@ void FatalError(Platform& platform, Demo* demo, bool graphics, const Fault& faul
   platform.Close();
 }
 
+// Rows rendered between two key polls when several threads share them: as
+// many as the last picture drew in 1/120 s, so a key and the picture's
+// growth are seen within 1/60 s even on a slow machine.
+int RowsPerStep(float lastFrameTime) {
+  if (lastFrameTime <= 0) return imageRows;
+  return std::clamp(int(imageRows / (120 * lastFrameTime)), 1, imageRows);
+}
+
 }  // namespace
 
 int RunDemo(Platform& platform, const Options& options) {
@@ -41,7 +50,7 @@ int RunDemo(Platform& platform, const Options& options) {
     graphics = true;
     FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                      {.placeSpheres = true, .pause = true, .threads = RenderThreads(options)});
-    while (cycle.Step(imageRows) != StepResult::keyPressed) {
+    while (cycle.Step(RowsPerStep(cycle.LastFrameTime())) != StepResult::keyPressed) {
     }
     platform.Close();
     return 0;
