@@ -237,7 +237,9 @@ TEST(LightTerm, DiffuseAndHighlightCases) {
 // shadow ray give the same light, at these edges too.
 using IntensityFn = void (*)(const Scene&, const Vector&, const Vector&, const Vector&, float&);
 class LightIntensityVariants : public testing::TestWithParam<IntensityFn> {};
-INSTANTIATE_TEST_SUITE_P(, LightIntensityVariants, testing::Values(LightIntensity, LightIntensityFast),
+INSTANTIATE_TEST_SUITE_P(, LightIntensityVariants, testing::Values(IntensityFn(LightIntensity), IntensityFn([](const Scene& scene, const Vector& point, const Vector& view, const Vector& normal, float& intensity) {
+                           LightIntensityFast(scene, point, view, normal, intensity);
+                         })),
                          [](const auto& info) { return info.index == 0 ? "Plain" : "Culled"; });
 
 // The point (0, 0, 0) facing -z, seen from the side (no highlight): lamp 0
@@ -339,7 +341,9 @@ struct Chain {
 // The plain tracer and the one that skips spheres certainly off the mirror
 // ray follow the same bounces.
 class TraceReflectionVariants : public testing::TestWithParam<TraceFn> {};
-INSTANTIATE_TEST_SUITE_P(, TraceReflectionVariants, testing::Values(TraceReflection, TraceReflectionFast),
+INSTANTIATE_TEST_SUITE_P(, TraceReflectionVariants, testing::Values(TraceFn(TraceReflection), TraceFn([](const Scene& scene, const Textures& textures, Vector& point, Vector& direction, float& accumulated, float& depth) {
+                           TraceReflectionFast(scene, textures, point, direction, accumulated, depth);
+                         })),
                          [](const auto& info) { return info.index == 0 ? "Plain" : "Culled"; });
 
 TEST_P(TraceReflectionVariants, ReturnsAtOnceAtTheLimits) {

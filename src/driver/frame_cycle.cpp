@@ -34,6 +34,7 @@ void FrameCycle::BeginPicture() {
   frameStart_ = platform_.ReadClock();
   if (cache_) {
     FindPassedRows(world_, passed_);
+    FindSphereShadows(world_.scene, shadows_);
   } else {
     ComputeFrameSpans(world_, spans_);
   }
@@ -43,7 +44,7 @@ void FrameCycle::BeginPicture() {
 
 void FrameCycle::RenderRows(int first, int count) {
   far_.clear();
-  const FrameJob job{&world_, &frame_, &spans_, cache_.get(), &passed_};
+  const FrameJob job{&world_, &frame_, &spans_, cache_.get(), &passed_, &shadows_};
   if (workers_ && count > 1) {
     workers_->Render(job, first, count, far_);
   } else {

@@ -63,6 +63,7 @@ class FrameCycle {
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
   FrameSpans spans_{};    // the reference renderer's
   PassedRows passed_{};   // the fast renderer's
+  SphereShadows shadows_{};
   std::vector<FarFloorPixel> far_;
 };
 

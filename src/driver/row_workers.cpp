@@ -11,7 +11,7 @@ void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& fa
   if (job.cache) {
     RowSpan spans[sphereCount];
     RowSpans(*job.world, *job.passed, r, spans);
-    RenderRowFast(*job.world, *job.cache, spans, r, *job.frame, far);
+    RenderRowFast(*job.world, *job.cache, *job.shadows, spans, r, *job.frame, far);
   } else {
     RenderRow(*job.world, job.spans->of(r), r, *job.frame, far);
   }

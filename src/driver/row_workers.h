@@ -21,6 +21,7 @@ struct FrameJob {
   const FrameSpans* spans = nullptr;  // reference
   const PixelCache* cache = nullptr;  // fast
   const PassedRows* passed = nullptr;
+  const SphereShadows* shadows = nullptr;
 };
 
 // One image row; an overflow or a division by zero in it throws.

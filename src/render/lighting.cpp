@@ -4,6 +4,9 @@
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orbeline {
 
 namespace {
@@ -78,13 +81,14 @@ float ClampLight(float total) {
 namespace {
 template <bool cull>
 void Intensity(const Scene& scene, const Vector& point, const Vector& view, const Vector& normal,
-               float& intensity) {
+               float& intensity, const unsigned* candidates) {
   float total = 0;
-  for (const Light& lamp : scene.lights) {
+  for (int l = 0; l < lightCount; ++l) {
+    const Light& lamp = scene.lights[l];
     Vector toLight;
     float dist;
     LampOffset(lamp, point, toLight, dist);
-    if (!Shadowed<cull>(scene, lamp, point, toLight, dist)) {
+    if (!Shadowed<cull>(scene, lamp, point, toLight, dist, candidates ? candidates[l] : 7)) {
       total = AddLight(total, LampTerm(toLight, dist, view, normal));
     }
   }
@@ -94,12 +98,50 @@ void Intensity(const Scene& scene, const Vector& point, const Vector& view, cons
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, float& intensity) {
-  Intensity<false>(scene, point, view, normal, intensity);
+  Intensity<false>(scene, point, view, normal, intensity, nullptr);
 }
 
 void LightIntensityFast(const Scene& scene, const Vector& point, const Vector& view,
-                        const Vector& normal, float& intensity) {
-  Intensity<true>(scene, point, view, normal, intensity);
+                        const Vector& normal, float& intensity, const unsigned* candidates) {
+  Intensity<true>(scene, point, view, normal, intensity, candidates);
+}
+
+// Lines from a lamp through the points of sphere A lie within angle thetaA
+// of the line to A's centre. Sphere B is left out for A when every such
+// line passes B farther than MayShadow's margin (taken twice): the angle
+// between the two centre lines, less thetaA, bounds the angle to B's line.
+void FindSphereShadows(const Scene& scene, SphereShadows& shadows) {
+  for (int l = 0; l < lightCount; ++l) {
+    const Vector& lamp = scene.lights[l].position;
+    double axis[sphereCount][3], length[sphereCount];
+    for (int i = 0; i < sphereCount; ++i) {
+      const Vector& c = scene.spheres[i].centre;
+      const double a[3] = {double(c.x) - lamp.x, double(c.y) - lamp.y, double(c.z) - lamp.z};
+      length[i] = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      for (int k = 0; k < 3; ++k) axis[i][k] = a[k] / length[i];
+    }
+    for (int a = 0; a < sphereCount; ++a) {
+      unsigned candidates = 1u << a;
+      const double radiusA = scene.spheres[a].radius * (1 + 1e-4) + 1e-3;
+      for (int b = 0; b < sphereCount; ++b) {
+        if (b == a) continue;
+        const double radiusB = scene.spheres[b].radius;
+        bool apart = length[a] > radiusA && length[b] > radiusB;
+        if (apart) {
+          const double cosine = std::fabs(axis[a][0] * axis[b][0] + axis[a][1] * axis[b][1] +
+                                          axis[a][2] * axis[b][2]);
+          const double beta = std::acos(std::min(1.0, cosine)) - std::asin(radiusA / length[a]) - 1e-6;
+          const double nearest = length[b] * std::sin(beta);
+          const double reach = length[a] + radiusA;
+          apart = beta > 0 && nearest > radiusB &&
+                  nearest * nearest - radiusB * radiusB >
+                      0x1p-16 * (reach * reach + length[b] * length[b] + radiusB * radiusB);
+        }
+        if (!apart) candidates |= 1u << b;
+      }
+      shadows.onSphere[a][l] = candidates;
+    }
+  }
 }
 
 }  // namespace orbeline

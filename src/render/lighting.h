@@ -29,7 +29,16 @@ float AddLight(float total, float term);
 float ClampLight(float total);
 
 // LightIntensity with the shadow tests culled: the same values, faster.
+// candidates, per lamp, may leave out spheres known not to shadow point.
 void LightIntensityFast(const Scene& scene, const Vector& point, const Vector& view,
-                        const Vector& normal, float& intensity);
+                        const Vector& normal, float& intensity,
+                        const unsigned* candidates = nullptr);
+
+// For points on each sphere, per lamp, the spheres that may shadow them
+// (the sphere itself always among them), found once per scene.
+struct SphereShadows {
+  unsigned onSphere[sphereCount][lightCount];
+};
+void FindSphereShadows(const Scene& scene, SphereShadows& shadows);
 
 }  // namespace orbeline

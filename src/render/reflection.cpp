@@ -12,7 +12,7 @@ namespace {
 
 template <bool cull>
 void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& direction,
-           float& accumulated, float& depth) {
+           float& accumulated, float& depth, const SphereShadows* shadows) {
   // Each bounce is one turn of this loop, as the recursion on the same four
   // arguments would be.
   for (;;) {
@@ -47,7 +47,8 @@ void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& 
                  float(X(k) * normal.z - view.z)};
     float light;
     if (cull) {
-      LightIntensityFast(scene, point, view, normal, light);
+      LightIntensityFast(scene, point, view, normal, light,
+                         shadows ? shadows->onSphere[nearest] : nullptr);
     } else {
       LightIntensity(scene, point, view, normal, light);
     }
@@ -65,12 +66,13 @@ void Trace(const Scene& scene, const Textures& textures, Vector& point, Vector& 
 
 void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
                      Vector& direction, float& accumulated, float& depth) {
-  Trace<false>(scene, textures, point, direction, accumulated, depth);
+  Trace<false>(scene, textures, point, direction, accumulated, depth, nullptr);
 }
 
 void TraceReflectionFast(const Scene& scene, const Textures& textures, Vector& point,
-                         Vector& direction, float& accumulated, float& depth) {
-  Trace<true>(scene, textures, point, direction, accumulated, depth);
+                         Vector& direction, float& accumulated, float& depth,
+                         const SphereShadows* shadows) {
+  Trace<true>(scene, textures, point, direction, accumulated, depth, shadows);
 }
 
 }  // namespace orbeline

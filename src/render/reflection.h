@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/scene.h"
+#include "render/lighting.h"
 #include "texture/textures.h"
 
 namespace orbeline {
@@ -12,6 +13,7 @@ void TraceReflection(const Scene& scene, const Textures& textures, Vector& point
                      Vector& direction, float& accumulated, float& depth);
 // The same with spheres that the mirror ray certainly misses skipped.
 void TraceReflectionFast(const Scene& scene, const Textures& textures, Vector& point,
-                         Vector& direction, float& accumulated, float& depth);
+                         Vector& direction, float& accumulated, float& depth,
+                         const SphereShadows* shadows = nullptr);
 
 }  // namespace orbeline

@@ -112,7 +112,9 @@ int FloorColour(const Vector& hitPoint, float light) {
 }
 
 template <bool fast>
-int ShadeSphere(const World& world, const Sphere& s, float t, const Vector& ray) {
+int ShadeSphere(const World& world, int index, float t, const Vector& ray,
+                const SphereShadows* shadows) {
+  const Sphere& s = world.scene.spheres[index];
   const Vector back{-t * ray.x, -t * ray.y, -t * ray.z};
   Vector hitPoint{eye.x - back.x, eye.y - back.y, eye.z - back.z};
   const Vector surfaceNormal{float((X(hitPoint.x) - s.centre.x) / s.radius),
@@ -127,14 +129,16 @@ int ShadeSphere(const World& world, const Sphere& s, float t, const Vector& ray)
   float light;
   float reflectedLight = 0;
   if (fast) {
-    LightIntensityFast(world.scene, hitPoint, viewVector, surfaceNormal, light);
+    LightIntensityFast(world.scene, hitPoint, viewVector, surfaceNormal, light,
+                       shadows ? shadows->onSphere[index] : nullptr);
   } else {
     LightIntensity(world.scene, hitPoint, viewVector, surfaceNormal, light);
   }
   if (light < 255) {
     float bounceDepth = 0;
     if (fast) {
-      TraceReflectionFast(world.scene, world.textures, hitPoint, mirrorDirection, reflectedLight, bounceDepth);
+      TraceReflectionFast(world.scene, world.textures, hitPoint, mirrorDirection, reflectedLight,
+                          bounceDepth, shadows);
     } else {
       TraceReflection(world.scene, world.textures, hitPoint, mirrorDirection, reflectedLight, bounceDepth);
     }
@@ -157,7 +161,7 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
   float nearestDistance;
   const int nearestSphere = NearestSphere<false>(scene, spans, x, ray, nearestDistance);
   if (nearestSphere >= 0) {
-    colour = ShadeSphere<false>(world, scene.spheres[nearestSphere], nearestDistance, ray);
+    colour = ShadeSphere<false>(world, nearestSphere, nearestDistance, ray, nullptr);
     return true;
   }
   Vector offset, hitPoint;
@@ -289,7 +293,7 @@ void PreparePixelCache(const World& world, PixelCache& cache) {
   }
 }
 
-void RenderRowFast(const World& world, const PixelCache& cache,
+void RenderRowFast(const World& world, const PixelCache& cache, const SphereShadows& shadows,
                    const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                    std::vector<FarFloorPixel>& far) {
   const Scene& scene = world.scene;
@@ -306,7 +310,7 @@ void RenderRowFast(const World& world, const PixelCache& cache,
     float nearestDistance;
     const int nearestSphere = NearestSphere<true>(scene, spans, x, p.ray, nearestDistance);
     if (nearestSphere >= 0) {
-      PlotPixel(frame, x, line, ShadeSphere<true>(world, scene.spheres[nearestSphere], nearestDistance, p.ray));
+      PlotPixel(frame, x, line, ShadeSphere<true>(world, nearestSphere, nearestDistance, p.ray, &shadows));
       continue;
     }
     if (p.floor == PixelCache::noFloor) continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/scene.h"
+#include "render/lighting.h"
 #include "platform/frame.h"
 #include "render/row_span.h"
 #include "render/row_tables.h"
@@ -83,7 +84,7 @@ void PreparePixelCache(const World& world, PixelCache& cache);
 
 // RenderRow from the cache, with spheres that rays certainly miss skipped:
 // the same pixels and far floor pixels.
-void RenderRowFast(const World& world, const PixelCache& cache,
+void RenderRowFast(const World& world, const PixelCache& cache, const SphereShadows& shadows,
                    const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                    std::vector<FarFloorPixel>& far);
 
