@@ -1,4 +1,6 @@
 // orbeline: the demo, and its headless runs.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "platform/fault.h"
 #include "platform/i_sdl.h"
 #include "platform/i_signal.h"
+#include "platform/i_terminal.h"
 #include "platform/platform.h"
 
 using namespace orbeline;
@@ -18,7 +21,10 @@ namespace {
 
 int Demo(const Options& options) {
   CatchEndSignals();
-  std::unique_ptr<Platform> platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
+  // A window where one opens, else this terminal; --terminal asks for it.
+  std::unique_ptr<Platform> platform;
+  if (!options.terminal) platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
+  if (!platform && (options.terminal || isatty(STDOUT_FILENO))) platform = OpenTerminalPlatform();
   if (!platform) {
     std::fputs("orbeline: no display could be opened; without one, "
                "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);

@@ -1,0 +1,296 @@
+// The demo in a terminal, checked from outside in a tmux pane of a known
+// size: the cells show the rendered frame through the ramp palette at the
+// 4:3 shape, re-fitted on a resize; a key or Ctrl-C ends the run and leaves
+// the terminal as it was, with the banner on the normal screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/i_terminal.h"
+#include "support.h"
+
+namespace orbeline {
+namespace {
+
+using namespace test;
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A server of the tests' own, whatever session the tests run in.
+const std::string tmuxCommand = "env -u TMUX tmux";
+
+bool HaveTmux() { return std::system((tmuxCommand + " -V >/dev/null 2>&1").c_str()) == 0; }
+
+// One half of a cell: 0xRRGGBB, or -1 for the terminal's default colour.
+struct Cell {
+  std::string text;
+  long upper = -1, lower = -1;
+};
+using Screen = std::vector<std::vector<Cell>>;
+
+// The cells of `tmux capture-pane -e -p`: characters with the SGR colours in
+// force, which carry over from line to line.
+Screen ParseCapture(const std::string& capture) {
+  Screen screen(1);
+  long foreground = -1, background = -1;
+  for (size_t i = 0; i < capture.size();) {
+    const unsigned char c = static_cast<unsigned char>(capture[i]);
+    if (c == '\n') {
+      screen.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+      const size_t end = capture.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+      if (end == std::string::npos) break;
+      if (capture[end] == 'm') {
+        std::vector<long> p;
+        std::string params = capture.substr(i + 2, end - i - 2);
+        for (size_t at = 0; at <= params.size();) {
+          const size_t semi = std::min(params.find(';', at), params.size());
+          p.push_back(semi == at ? 0 : std::stol(params.substr(at, semi - at)));
+          at = semi + 1;
+        }
+        for (size_t k = 0; k < p.size(); ++k) {
+          if (p[k] == 0) foreground = background = -1;
+          else if (p[k] == 39) foreground = -1;
+          else if (p[k] == 49) background = -1;
+          else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+            (p[k] == 38 ? foreground : background) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+            k += 4;
+          } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+            (p[k] == 38 ? foreground : background) = -2;  // a 256-colour index: no match
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+    } else {
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      screen.back().push_back({capture.substr(i, length), foreground, background});
+      i += length;
+    }
+  }
+  while (!screen.empty() && screen.back().empty()) screen.pop_back();
+  return screen;
+}
+
+// A detached tmux server of its own, with one pane of columns x rows
+// running command in folder; the pane stays open after the command.
+class Tmux {
+ public:
+  Tmux(const TempFolder& folder, int columns, int rows, const std::string& command)
+      : socket_(Quote(folder / "tmux.sock")) {
+    const std::string config = folder / "tmux.conf";
+    std::FILE* file = std::fopen(config.c_str(), "w");
+    std::fputs("set -g status off\nset -g default-shell /bin/sh\n", file);
+    std::fclose(file);
+    // The shell survives Ctrl-C to write the status; its children do not
+    // inherit the trap.
+    const std::string script = "trap : INT; cd " + Quote(folder.path) + " && stty -g > stty-before; " + command +
+                               "; code=$?; stty -g > stty-after; echo EXIT=$code > status; echo done; exec sleep 120";
+    Shell(tmuxCommand + " -f " + Quote(config) + " -S " + socket_ + " new-session -d -x " +
+          std::to_string(columns) + " -y " + std::to_string(rows) + " -s t " + Quote(script));
+  }
+  ~Tmux() { Shell(tmuxCommand + " -S " + socket_ + " kill-server 2>/dev/null"); }
+
+  std::string Do(const std::string& arguments) const {
+    return Shell(tmuxCommand + " -S " + socket_ + " " + arguments + " 2>/dev/null");
+  }
+  std::string Format(const std::string& format) const {
+    std::string out = Do("display-message -p -t t " + Quote(format));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  Screen Capture() const { return ParseCapture(Do("capture-pane -e -p -t t")); }
+
+ private:
+  std::string socket_;
+};
+
+// Half-cells whose colour differs from the frame pixel at their centre, in
+// picture lines 20..179, or from black in the letterbox; where the first
+// one is in why.
+int Mismatches(const Screen& screen, const TerminalFit& fit, const Image& frame, std::string& why) {
+  int wrong = 0;
+  for (int row = 0; row < fit.rows; ++row) {
+    for (int column = 0; column < fit.columns; ++column) {
+      const bool there = row < int(screen.size()) && column < int(screen[row].size());
+      const Cell* cell = there ? &screen[row][column] : nullptr;
+      for (int half = 0; half < 2; ++half) {
+        const int i = column - fit.left, j = 2 * row + half - fit.top;
+        long expected = 0;
+        if (i >= 0 && i < fit.width && j >= 0 && j < fit.height) {
+          const int x = (2 * i + 1) * 320 / (2 * fit.width), y = (2 * j + 1) * 200 / (2 * fit.height);
+          if (y < 20 || y > 179) continue;
+          const uint8_t* p = &frame.rgb[3 * (y * 320 + x)];
+          expected = p[0] << 16 | p[1] << 8 | p[2];
+        }
+        const long shown = !cell || cell->text != "\u2580" ? -3 : half ? cell->lower : cell->upper;
+        if (shown == expected) continue;
+        if (wrong++ == 0) {
+          char text[160];
+          std::snprintf(text, sizeof text, "cell row %d column %d %s half: %06lx, not %06lx", row, column,
+                        half ? "lower" : "upper", shown, expected);
+          why = text;
+        }
+      }
+    }
+  }
+  return wrong;
+}
+
+// Waits up to 30 s for the pane to show one of frames at fit.
+bool Shows(const Tmux& tmux, const TerminalFit& fit, const std::vector<Image>& frames, std::string& why) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Screen screen = tmux.Capture();
+    for (const Image& frame : frames) {
+      if (Mismatches(screen, fit, frame, why) == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string WaitForStatus(const TempFolder& folder) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string status = ReadFile(folder / "status");
+    if (!status.empty()) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "(no exit)";
+}
+
+// After the run: termios as before, the normal screen with the banner and
+// the cursor shown, and plain text in the default colours after it.
+void ExpectRestored(const Tmux& tmux, const TempFolder& folder) {
+  EXPECT_EQ(ReadFile(folder / "stty-after"), ReadFile(folder / "stty-before"));
+  for (int i = 0; i < 100 && tmux.Format("#{cursor_y}") != "5"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until "done" is shown
+  }
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag} #{cursor_y}"), "0 1 5");
+  const std::string capture = tmux.Do("capture-pane -e -p -t t");
+  EXPECT_EQ(capture.substr(0, capture.find("\n\n")),
+            "ORBELINE G version 2.1 by Mervo\nLoading texture maps...\n \u25A0 jupiter...\n \u25A0 earth...\ndone")
+      << capture;
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "needs tmux";
+    CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+    CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+    ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "3", "--seed", "3", "--output", "expected"}, folder.path),
+              0);
+    for (const char* name : {"frame-0001.png", "frame-0002.png", "frame-0003.png"}) {
+      frames.push_back(ReadPng(folder / (std::string("expected/") + name)));
+      ASSERT_EQ(frames.back().width, 320);
+    }
+  }
+  TempFolder folder;
+  std::vector<Image> frames;  // headless pictures 1..3 of seed 3
+};
+
+// 162 x 52 cells hold 162 x 104 half-cells: the height decides, 139 x 104
+// centred. 100 x 61: the width decides, 100 x 75 with 23 half-cells above,
+// so the picture starts in the lower half of a cell.
+constexpr TerminalFit wide{.columns = 162, .rows = 52, .width = 139, .height = 104, .left = 11, .top = 0};
+constexpr TerminalFit tall{.columns = 100, .rows = 61, .width = 100, .height = 75, .left = 0, .top = 23};
+
+TEST_F(Terminal, ShowsTheFrameRefitsOnResizeAndEndsOnAKey) {
+  Tmux tmux(folder, wide.columns, wide.rows, Quote(ORBELINE_BINARY) + " --terminal --seed 3");
+  std::string why;
+  EXPECT_TRUE(Shows(tmux, wide, {frames[0]}, why)) << "the first picture never showed: " << why;
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "1 0");
+
+  tmux.Do("resize-window -t t -x 100 -y 61");
+  EXPECT_TRUE(Shows(tmux, tall, frames, why)) << "no picture at the new size: " << why;
+
+  tmux.Do("send-keys -t t x");
+  EXPECT_EQ(WaitForStatus(folder), "EXIT=0\n");
+  ExpectRestored(tmux, folder);
+}
+
+// Without a display the demo takes the terminal by itself; Ctrl-C ends it
+// as a key does.
+TEST_F(Terminal, ChosenWithoutADisplayAndEndsOnCtrlC) {
+  Tmux tmux(folder, wide.columns, wide.rows,
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + Quote(ORBELINE_BINARY) + " --seed 3");
+  std::string why;
+  EXPECT_TRUE(Shows(tmux, wide, {frames[0]}, why)) << "the first picture never showed: " << why;
+
+  tmux.Do("send-keys -t t C-c");
+  EXPECT_EQ(WaitForStatus(folder), "EXIT=0\n");
+  ExpectRestored(tmux, folder);
+}
+
+// A missing texture is reported in text mode, before any graphics: the
+// message stays on the normal screen and a key ends the run.
+TEST(TerminalErrors, MissingTextureWaitsForAKeyInTextMode) {
+  if (!HaveTmux()) GTEST_SKIP() << "needs tmux";
+  TempFolder folder;
+  Tmux tmux(folder, 80, 24, Quote(ORBELINE_BINARY) + " --terminal");
+  std::string screen;
+  for (int i = 0; i < 200 && screen.find("Hit any key") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    screen = tmux.Do("capture-pane -p -t t");
+  }
+  EXPECT_NE(screen.find("File not found (opening jupiter2.pcx)"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  tmux.Do("send-keys -t t x");
+  EXPECT_EQ(WaitForStatus(folder), "EXIT=1\n");
+  EXPECT_EQ(ReadFile(folder / "stty-after"), ReadFile(folder / "stty-before"));
+}
+
+// A reader that goes away ends the run cleanly.
+TEST(TerminalErrors, ClosedOutputEndsTheRun) {
+  TempFolder folder;
+  CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  const std::string script =
+      "(" + Quote(ORBELINE_BINARY) + " --terminal --seed 3; echo $? > status) | head -c 1000 > /dev/null";
+  EXPECT_EQ(RunToEnd({"/bin/sh", "-c", script}, folder.path), 0);
+  EXPECT_EQ(ReadFile(folder / "status"), "0\n");
+}
+
+TEST(TerminalFitting, FourByThreeInSquareHalfCellsCentred) {
+  struct Case {
+    int columns, rows;
+    TerminalFit fit;
+  } const cases[] = {
+      {wide.columns, wide.rows, wide},
+      {tall.columns, tall.rows, tall},
+      {80, 24, {.width = 64, .height = 48, .left = 8, .top = 0}},
+      {81, 25, {.width = 67, .height = 50, .left = 7, .top = 0}},   // 66.67 rounds up
+      {81, 40, {.width = 80, .height = 60, .left = 0, .top = 10}},  // the width decides
+      {40, 15, {.width = 40, .height = 30, .left = 0, .top = 0}},   // exactly 4:3
+      {3, 1, {.width = 3, .height = 2, .left = 0, .top = 0}},
+      {1, 1, {.width = 0, .height = 0, .left = 0, .top = 1}},       // no room: all letterbox
+  };
+  for (const Case& c : cases) {
+    const TerminalFit fit = FitTerminal(c.columns, c.rows);
+    EXPECT_EQ((std::vector<int>{fit.width, fit.height, fit.left, fit.top}),
+              (std::vector<int>{c.fit.width, c.fit.height, c.fit.left, c.fit.top}))
+        << c.columns << " x " << c.rows;
+  }
+}
+
+}  // namespace
+}  // namespace orbeline
