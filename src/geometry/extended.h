@@ -6,6 +6,20 @@
 #include <cmath>
 #include <limits>
 
+// Where long double is not the x87 format (WebAssembly), a software type
+// with the same bits; ORBELINE_SOFT_EXTENDED asks for it anywhere.
+#if defined(__EMSCRIPTEN__) && !defined(ORBELINE_SOFT_EXTENDED)
+#define ORBELINE_SOFT_EXTENDED 1
+#endif
+
+#ifdef ORBELINE_SOFT_EXTENDED
+#include "geometry/extended_soft.h"
+
+namespace orbeline {
+using X = SoftExtended;  // with Sqrt, Atan, Nearest and FloorX beside it
+}  // namespace orbeline
+#else
+
 namespace orbeline {
 
 using X = long double;
@@ -19,3 +33,4 @@ inline X Nearest(X v) { return rintl(v); }
 inline X FloorX(X v) { return floorl(v); }
 
 }  // namespace orbeline
+#endif
