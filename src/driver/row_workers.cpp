@@ -52,7 +52,9 @@ void RowWorkers::Work(int index) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     for (int spin = 0; now == seen; ++spin) {
       if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
+#endif
       now = generation_.load(std::memory_order_acquire);
     }
     while (now == seen) {

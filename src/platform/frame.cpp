@@ -1,6 +1,9 @@
 #include "platform/frame.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/font.h"
@@ -57,12 +60,51 @@ void PrintLine(Frame& frame, Console& console, std::string_view text) {
   }
 }
 
+namespace {
+
+// The shortest decimal that reads back as value, in positional notation.
+std::string ShortestFixed(float value) {
+#if defined(__cpp_lib_to_chars)
+  char digits[64];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+  return std::string(digits, end);
+#else
+  // A library without floating-point to_chars (WebAssembly's): the fewest
+  // significant digits that read back, then written out in full.
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+  char text[64];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  std::string mantissa(text, std::strchr(text, 'e'));
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  const bool negative = mantissa[0] == '-';
+  std::string digits;
+  for (char c : mantissa) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  std::string out;
+  if (exponent < 0) {
+    out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+  } else if (digits.size() < size_t(exponent) + 1) {
+    // Whole digits beyond the shortest ones: as to_chars, the exact value.
+    std::snprintf(text, sizeof text, "%.0f", std::fabs(value));
+    out = text;
+  } else {
+    out = digits.substr(0, size_t(exponent) + 1);
+    if (digits.size() > size_t(exponent) + 1) out += "." + digits.substr(size_t(exponent) + 1);
+  }
+  return (negative ? "-" : "") + out;
+#endif
+}
+
+}  // namespace
+
 std::string FormatSeconds(float value) {
   // The shortest decimal that reads back as this float, rounded half up
   // (away from zero) to two decimals.
-  char digits[64];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-  std::string s(digits, end);
+  std::string s = ShortestFixed(value);
   bool negative = !s.empty() && s[0] == '-';
   if (negative) s.erase(0, 1);
   size_t point = s.find('.');
