@@ -4,11 +4,15 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev \
            libbenchmark-dev libsdl2-dev
-TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux
+TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux $(WEB_PACKAGES) chromium
+# The web build: Debian's emscripten (it brings Node.js); npm for the browser
+# test's packages where Node.js came without it.
+WEB_BUILD ?= build-web
+WEB_PACKAGES = emscripten $(if $(shell command -v npm 2>/dev/null),,npm)
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build run test deps test-deps clean assets
+.PHONY: all build run test deps test-deps clean assets web
 
 all: build
 
@@ -40,5 +44,12 @@ assets: deps
 	cmake --build $(BUILD) -j $(JOBS) --target orbeline-maps
 	$(BUILD)/tools/orbeline-maps assets
 
+# The page in $(WEB_BUILD)/site: index.html, orbeline.js and the texture maps,
+# for any static file server (cd $(WEB_BUILD)/site && python3 -m http.server).
+web:
+	@$(MAKE) --no-print-directory deps EXTRA="$(WEB_PACKAGES)"
+	JOBS=$(JOBS) sh web/build.sh $(WEB_BUILD)
+	@echo "The page is in $(WEB_BUILD)/site: cd $(WEB_BUILD)/site && python3 -m http.server 8000"
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

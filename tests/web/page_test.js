@@ -1,0 +1,228 @@
+// The page in Debian's Chromium, headless, served from 127.0.0.1: the first
+// picture for ?seed=3 equals the native program's, pixel for pixel on lines
+// 20..179 through the colour table; a key or a click ends the demo, leaving
+// the text panel with the banner; a missing and a rejected texture map show
+// the desktop program's texts.
+//   node page_test.js SITE NATIVE_PROGRAM
+// playwright-core is looked up through NODE_PATH; the browser is the first
+// chromium on PATH, or ORBELINE_CHROMIUM.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { chromium } = require('playwright-core');
+const { nativeFrames, width, firstLine, lastLine } = require('./support.js');
+
+const [site, binary] = process.argv.slice(2);
+if (!site || !binary) {
+  console.error('usage: node page_test.js SITE NATIVE_PROGRAM');
+  process.exit(2);
+}
+const banner = ['ORBELINE G version 2.1 by Mervo', 'Loading texture maps...', ' \u25A0 jupiter...',
+                ' \u25A0 earth...'];
+const notPcx = Buffer.from('this is no PCX file\n');
+
+function findChromium() {
+  if (process.env.ORBELINE_CHROMIUM) return process.env.ORBELINE_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(folder, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium, or set ORBELINE_CHROMIUM)');
+}
+
+// The site under /, and under /missing/ without jupiter2.pcx, and under
+// /rejected/ with an earth2.pcx that is no PCX file.
+function serve() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.pcx': 'application/octet-stream' };
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    let name = url.pathname.replace(/^\/(missing|rejected)\//, '/');
+    const variant = url.pathname.startsWith('/missing/') ? 'missing'
+                  : url.pathname.startsWith('/rejected/') ? 'rejected' : '';
+    if (name === '/') name = '/index.html';
+    const base = path.basename(name);
+    if (variant === 'missing' && base === 'jupiter2.pcx') {
+      response.writeHead(404).end();
+      return;
+    }
+    if (variant === 'rejected' && base === 'earth2.pcx') {
+      response.writeHead(200, { 'Content-Type': types['.pcx'] }).end(notPcx);
+      return;
+    }
+    const file = path.join(site, base);
+    if (name !== '/' + base || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(base)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The line the desktop program prints for the rejected map, from the
+// program itself run on the same bytes.
+function desktopRejection() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orbeline-rejected-'));
+  try {
+    fs.copyFileSync(path.join(site, 'jupiter2.pcx'), path.join(folder, 'jupiter2.pcx'));
+    fs.writeFileSync(path.join(folder, 'earth2.pcx'), notPcx);
+    try {
+      execFileSync(binary, ['--frames', '1', '--output', path.join(folder, 'out')],
+                   { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+    } catch (error) {
+      return error.stderr.toString().trim();
+    }
+    throw new Error('the native program accepted a file that is no PCX');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`not ok - ${name}\n  ${String(error.stack || error).replace(/\n/g, '\n  ')}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function open(browser, url, errors) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 600 } });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url);
+  return page;
+}
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+const waitForState = (page, name, timeout = 60000) =>
+  page.waitForFunction((s) => document.body.dataset.state === s, name, { timeout });
+const panelText = (page) => page.evaluate(() => document.getElementById('text').textContent);
+
+async function main() {
+  const expected = nativeFrames(binary, site, 3, 1)[0];
+  const server = await serve();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    await check('the first picture of ?seed=3 is the native one; a key ends the demo', async () => {
+      const errors = [];
+      const page = await open(browser, `${base}/index.html?seed=3`, errors);
+      await waitForState(page, 'picture');
+      const shot = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const pictures = document.body.dataset.pictures;
+        const data = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+        const box = canvas.getBoundingClientRect();
+        return { pixels: Array.from(data), pictures, after: document.body.dataset.pictures,
+                 hidden: canvas.hidden, textHidden: document.getElementById('text').hidden,
+                 aspect: box.width / box.height, fills: Math.max(box.width / innerWidth, box.height / innerHeight),
+                 rendering: getComputedStyle(canvas).imageRendering };
+      });
+      expect(shot.pictures === '1' && shot.after === '1', `read during picture ${shot.pictures}/${shot.after}`);
+      expect(!shot.hidden && shot.textHidden, 'the canvas is shown instead of the text panel');
+      expect(Math.abs(shot.aspect - 4 / 3) < 0.01 && shot.fills > 0.99,
+             `the canvas fills the window at 4:3 (aspect ${shot.aspect}, fill ${shot.fills})`);
+      expect(shot.rendering === 'pixelated', `image-rendering ${shot.rendering}`);
+      let differing = 0, timeText = 0;
+      const first = [];
+      for (let y = 0; y <= lastLine; ++y) {
+        for (let x = 0; x < width; ++x) {
+          const i = y * width + x, c = expected.pixels[i];
+          const rgb = [shot.pixels[4 * i], shot.pixels[4 * i + 1], shot.pixels[4 * i + 2]];
+          if (y < 8) {
+            timeText += rgb.some((v) => v !== 0);
+            continue;
+          }
+          if (y < firstLine) continue;
+          const want = [expected.palette[3 * c], expected.palette[3 * c + 1], expected.palette[3 * c + 2]];
+          if (rgb.some((v, k) => v !== want[k])) {
+            if (first.length < 5) first.push(`(${x}, ${y}) ${rgb} for index ${c} = ${want}`);
+            ++differing;
+          }
+        }
+      }
+      console.log(`  ${differing} pixels differ on lines ${firstLine}..${lastLine}`);
+      expect(differing === 0, `pixels differ: ${first.join('; ')}`);
+      expect(timeText > 20, 'the render time is printed in the corner');
+      await page.keyboard.press('KeyQ');
+      await waitForState(page, 'ended', 10000);
+      expect(await page.evaluate(() => document.getElementById('screen') === null), 'the canvas is gone');
+      const text = await panelText(page);
+      expect(text === banner.join('\n') + '\n', `the text panel shows the banner: ${JSON.stringify(text)}`);
+      expect(errors.length === 0, errors.join('\n'));
+      await page.close();
+    });
+
+    await check('a click on the page ends the demo as a key does', async () => {
+      const errors = [];
+      const page = await open(browser, `${base}/index.html`, errors);
+      await page.waitForFunction(() => ['rendering', 'picture'].includes(document.body.dataset.state));
+      await page.mouse.click(500, 300);
+      await waitForState(page, 'ended', 10000);
+      expect(await page.evaluate(() => document.getElementById('screen') === null), 'the canvas is gone');
+      expect((await panelText(page)).startsWith(banner[0]), 'the banner stays');
+      expect(errors.length === 0, errors.join('\n'));
+      await page.close();
+    });
+
+    await check('a missing texture map: the desktop report, then a key ends it', async () => {
+      const errors = [];
+      const page = await open(browser, `${base}/missing/index.html?seed=3`, errors);
+      await waitForState(page, 'waiting');
+      const lines = (await panelText(page)).split('\n');
+      expect(lines.slice(0, 3).join('\n') === banner.slice(0, 3).join('\n'), `banner: ${lines}`);
+      expect(lines.includes('File not found (opening jupiter2.pcx)') &&
+             lines.includes('Hit any key to return to system'), `report: ${JSON.stringify(lines)}`);
+      expect(await page.evaluate(() => document.getElementById('screen').hidden), 'no graphics');
+      await page.keyboard.press('Space');
+      await waitForState(page, 'ended', 10000);
+      expect(errors.length === 0, errors.join('\n'));
+      await page.close();
+    });
+
+    await check('a rejected texture map: the desktop program\'s one line', async () => {
+      const errors = [];
+      const page = await open(browser, `${base}/rejected/index.html`, errors);
+      await waitForState(page, 'ended');
+      const lines = (await panelText(page)).trimEnd().split('\n');
+      const line = desktopRejection();
+      expect(line.startsWith('orbeline: earth2.pcx: '), `desktop: ${line}`);
+      expect(lines[lines.length - 1] === line, `panel ${JSON.stringify(lines)} vs desktop ${line}`);
+      expect(await page.evaluate(() => document.getElementById('screen') === null), 'no canvas');
+      expect(errors.length === 0, errors.join('\n'));
+      await page.close();
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const passed = results.filter(Boolean).length;
+  console.log(`${passed} passed, ${results.length - passed} failed`);
+  process.exit(passed === results.length ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.error(`page_test: ${error.stack || error}`);
+  process.exit(1);
+});

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds the page into BUILD_DIR/site with Debian's emscripten:
+#   web/build.sh BUILD_DIR
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: web/build.sh BUILD_DIR}
+command -v emcmake >/dev/null || { echo "web/build.sh: emcmake not found (apt-get install emscripten)" >&2; exit 1; }
+# em++ -O2 runs its JavaScript optimizer under Node.js with Debian's modules.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j "${JOBS:-$(nproc)}"

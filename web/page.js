@@ -1,0 +1,119 @@
+// The page's side of the demo: fetches the two texture maps from this
+// folder into the program's file system, starts it (?seed=S fixes the
+// seed), steps its frame cycle from each animation frame, draws the frame
+// on the canvas, and passes keys, clicks and taps in as key presses.
+// document.body.dataset.state tells how far it is: loading, text (start-up
+// lines), rendering, picture (the time is printed), waiting (an error,
+// until a key), ended; dataset.pictures counts the finished pictures.
+'use strict';
+
+(function () {
+  const textureFiles = ['jupiter2.pcx', 'earth2.pcx'];
+  const stepBudget = 12;  // ms of rendering per animation frame
+  const bannerHold = 600;  // ms the start-up lines stay before graphics
+  const state = { rendering: 0, picture: 1, pausing: 2, next: 3, waiting: 4, ended: 5 };
+  // Keys that never end the demo on their own, as on the desktop.
+  const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
+                             'ScrollLock', 'OS', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol']);
+
+  const text = document.getElementById('text');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(320, 200);
+  let program = null;
+  let keysBeforeStart = 0;
+  let pictures = 0;
+
+  function setState(name) { document.body.dataset.state = name; }
+
+  function key() {
+    if (program) program._orbeline_key(); else ++keysBeforeStart;
+  }
+  window.addEventListener('keydown', (event) => {
+    if (modifiers.has(event.key) || event.repeat) return;
+    event.preventDefault();
+    key();
+  });
+  window.addEventListener('pointerdown', key);
+
+  function showText() {
+    text.textContent = program.UTF8ToString(program._orbeline_text());
+    text.hidden = false;
+    canvas.hidden = true;
+  }
+
+  function showFrame() {
+    const frame = program._orbeline_frame(), palette = program._orbeline_palette();
+    const heap = program.HEAPU8, pixels = image.data;
+    for (let i = 0, p = 0; i < 320 * 200; ++i, p += 4) {
+      const c = 3 * heap[frame + i];
+      pixels[p] = heap[palette + c];
+      pixels[p + 1] = heap[palette + c + 1];
+      pixels[p + 2] = heap[palette + c + 2];
+      pixels[p + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+    text.hidden = true;
+    canvas.hidden = false;
+  }
+
+  // One animation frame: rows for a few milliseconds, or one poll of the
+  // pause or of the wait after an error.
+  function tick() {
+    const start = performance.now();
+    let result;
+    do {
+      result = program._orbeline_step(1);
+      if (result === state.picture) ++pictures;
+    } while ((result === state.rendering || result === state.next) &&
+             performance.now() - start < stepBudget);
+    if (result === state.ended) {
+      showText();
+      canvas.remove();
+      setState('ended');
+      return;
+    }
+    if (program._orbeline_graphics()) showFrame(); else showText();
+    document.body.dataset.pictures = String(pictures);
+    if (result === state.waiting) setState('waiting');
+    else if (result === state.picture || result === state.pausing) setState('picture');
+    else setState('rendering');
+    requestAnimationFrame(tick);
+  }
+
+  async function fetchTexture(name) {
+    try {
+      const response = await fetch(name, { cache: 'no-cache' });
+      if (!response.ok) return;  // left out: the program reports it as not found
+      program.FS.writeFile(name, new Uint8Array(await response.arrayBuffer()));
+    } catch (error) {
+      console.error(`orbeline: ${name}: ${error}`);
+    }
+  }
+
+  async function run() {
+    program = await createOrbeline();
+    for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
+    await Promise.all(textureFiles.map(fetchTexture));
+    const seed = new URLSearchParams(location.search).get('seed');
+    const seedValue = seed === null ? NaN : Number(seed);
+    if (seed !== null && !Number.isFinite(seedValue)) {
+      console.warn(`orbeline: ?seed=${seed} is not a number; the clock seeds the scenes`);
+    }
+    const result = program._orbeline_start(Number.isFinite(seedValue) ? seedValue : 0,
+                                           Number.isFinite(seedValue) ? 1 : 0, 1);
+    showText();
+    if (result === state.ended) {
+      canvas.remove();
+      setState('ended');
+      return;
+    }
+    setState(result === state.waiting ? 'waiting' : 'text');
+    setTimeout(() => requestAnimationFrame(tick), result === state.waiting ? 0 : bannerHold);
+  }
+
+  run().catch((error) => {
+    text.textContent = `orbeline: ${error}`;
+    setState('ended');
+  });
+})();
