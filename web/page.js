@@ -30,9 +30,7 @@
     if (program) program._orbeline_key(); else ++keysBeforeStart;
   }
   window.addEventListener('keydown', (event) => {
-    if (modifiers.has(event.key) || event.repeat) return;
-    event.preventDefault();
-    key();
+    if (!modifiers.has(event.key) && !event.repeat) key();
   });
   window.addEventListener('pointerdown', key);
 
@@ -96,7 +94,7 @@
     for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
     await Promise.all(textureFiles.map(fetchTexture));
     const seed = new URLSearchParams(location.search).get('seed');
-    const seedValue = seed === null ? NaN : Number(seed);
+    const seedValue = seed === null || seed.trim() === '' ? NaN : Number(seed);
     if (seed !== null && !Number.isFinite(seedValue)) {
       console.warn(`orbeline: ?seed=${seed} is not a number; the clock seeds the scenes`);
     }
