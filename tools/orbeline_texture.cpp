@@ -1,6 +1,8 @@
 // orbeline-texture: converts a PNG image into a texture map for orbeline.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/fault.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit the write fails and its file is removed
   const std::string in = argv[1], out = argv[2];
   try {
     orbeline::WritePcx(out, orbeline::PngToTexture(in));
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const orbeline::Fault& f) {
     std::fprintf(stderr, "orbeline-texture: %s: %s\n", f.where.c_str(), f.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "orbeline-texture: %s: out of memory\n", in.c_str());
     return 1;
   }
   return 0;

@@ -23,6 +23,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) throw Rejected(path, std::strerror(errno));
   if (S_ISDIR(info.st_mode)) throw Rejected(path, "is a folder, not a PNG file");
+  if (!S_ISREG(info.st_mode)) throw Rejected(path, "is not a regular file");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw Rejected(path, std::strerror(errno));
   std::vector<uint8_t> bytes;

@@ -42,7 +42,9 @@ void MakeFolder(const std::string& path) {
 
 std::string ReadWholeFile(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) throw Fault("File not found", "opening " + path);
+  if (stat(path.c_str(), &info) != 0) {
+    throw Fault(errno == EACCES ? "Permission denied" : "File not found", "opening " + path);
+  }
   if (!S_ISREG(info.st_mode)) throw Fault("Not a regular file", "opening " + path);
   constexpr off_t limit = 1 << 20;  // a scene file is a few hundred bytes
   if (info.st_size > limit) throw Rejected(path, "larger than 1 MiB, not a scene file");
@@ -114,8 +116,11 @@ int RunBench(const Options& options) {
   std::sort(sorted.begin(), sorted.end());
   const size_t n = sorted.size();
   const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  std::printf("frames %zu threads %d min %.3f ms median %.3f ms max %.3f ms\n", n, threads,
-              sorted.front(), median, sorted.back());
+  const bool printed = std::printf("frames %zu threads %d min %.3f ms median %.3f ms max %.3f ms\n", n,
+                                   threads, sorted.front(), median, sorted.back()) > 0;
+  if (std::fflush(stdout) != 0 || !printed) {
+    throw Fault(errno ? std::strerror(errno) : "write failed", "writing the summary to standard output");
+  }
   return 0;
 }
 

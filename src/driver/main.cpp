@@ -49,6 +49,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails, its file is removed
   Options options;
   try {
     options = ParseOptions(argc, argv);

@@ -10,7 +10,9 @@ namespace orbeline {
 
 ByteFile::ByteFile(const std::string& name) : name_(name) {
   struct stat info;
-  if (stat(name.c_str(), &info) != 0) throw Fault("File not found", "opening " + name);
+  if (stat(name.c_str(), &info) != 0) {
+    throw Fault(errno == EACCES ? "Permission denied" : "File not found", "opening " + name);
+  }
   if (!S_ISREG(info.st_mode)) throw Fault("Not a regular file", "opening " + name);
   file_ = std::fopen(name.c_str(), "rb");
   if (!file_) {

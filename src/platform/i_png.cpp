@@ -39,7 +39,10 @@ void WriteWhole(const std::string& path, Writer write) {
 
 void WritePng(const std::string& path, const Frame& frame, const Palette& palette) {
   WriteWhole(path, [&](std::FILE* file) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // libpng's own handlers print to stderr; the failure is reported once, by the caller.
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
