@@ -4,15 +4,23 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev \
            libbenchmark-dev libsdl2-dev
-TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux $(WEB_PACKAGES) chromium
+TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux $(WEB_PACKAGES) chromium \
+                clang-14 libclang-rt-14-dev
 # The web build: Debian's emscripten (it brings Node.js); npm for the browser
 # test's packages where Node.js came without it.
 WEB_BUILD ?= build-web
 WEB_PACKAGES = emscripten $(if $(shell command -v npm 2>/dev/null),,npm)
 
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (but
+# for the tests of the WebAssembly build, which the sanitizers do not reach),
+# and every fuzz target for FUZZ_SECONDS (fuzz/run.sh).
+SANITIZE_BUILD ?= $(BUILD)-asan
+FUZZ_BUILD ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 60
+
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build run test deps test-deps clean assets web
+.PHONY: all build run test deps test-deps clean assets web test-sanitize fuzz
 
 all: build
 
@@ -36,6 +44,16 @@ run: build
 
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory fuzz
+
+test-sanitize: test-deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORBELINE_SANITIZE=ON >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^web_'
+
+fuzz: test-deps
+	bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 # Regenerates the shipped texture maps assets/jupiter2.pcx and assets/earth2.pcx
 # (the same bytes on every run; a test checks that the committed files match).
@@ -52,4 +70,4 @@ web:
 	@echo "The page is in $(WEB_BUILD)/site: cd $(WEB_BUILD)/site && python3 -m http.server 8000"
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

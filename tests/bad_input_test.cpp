@@ -324,7 +324,7 @@ TEST(BadPcx, FilesThatCannotBeOpened) {
 // Inputs that are no regular file are refused at once (a FIFO or a device
 // would block or never end), and a picture too large for the memory there
 // is ends with a message, not an abort.
-TEST(BadTextureToolInput, SpecialFilesAndTooLittleMemory) {
+TEST(BadTextureToolInput, FifosDevicesAndTooLittleMemory) {
   TempFolder folder;
   ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0644), 0);
   for (const std::string& in : {folder / "fifo.png", std::string("/dev/zero")}) {
@@ -489,10 +489,11 @@ RunResult Orbeline(const std::string& folder, std::vector<std::string> args, con
 
 // orbeline through the shell: script gets the binary as "$0", the arguments
 // as "$@".
-RunResult Shell(const std::string& folder, const std::string& script, const std::vector<std::string>& args) {
+RunResult Shell(const std::string& folder, const std::string& script, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {}) {
   std::vector<std::string> argv = {"/bin/sh", "-c", script, ORBELINE_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  Child child = Start(argv, folder);
+  Child child = Start(argv, folder, env);
   const int status = child.Wait(30);
   return {status, ReadFile(child.out), ReadFile(child.err)};
 }
@@ -716,6 +717,15 @@ TEST(BadCommandLine, ClosedStreamsAndNoTerminal) {
   const RunResult missing = Shell(folder.path, silentStdin, args("missing"));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "orbeline: opening earth2.pcx: File not found\n");
+
+  // The demo's fatal error waits for a key only where one can be pressed;
+  // with no display and no terminal it says so and ends.
+  const RunResult terminal = Shell(folder.path, silentStdin, {"--terminal"});
+  EXPECT_EQ(terminal.status, 1);
+  EXPECT_NE(terminal.err.find("File not found (opening earth2.pcx)"), std::string::npos) << terminal.err;
+  const RunResult noDisplay = Shell(folder.path, silentStdin, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(noDisplay.status, 1);
+  EXPECT_NE(noDisplay.err.find("no display could be opened"), std::string::npos) << noDisplay.err;
 }
 
 }  // namespace
