@@ -33,7 +33,8 @@ RowWorkers::~RowWorkers() {
 // meets cheap rows takes more of them.
 void RowWorkers::TakeRows(int index) {
   try {
-    for (int k; (k = nextRow_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
+    for (int i; (i = nextRow_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
+      const int k = order_[i];
       far_[k].clear();
       RenderRowChecked(job_, first_ + k, far_[k]);
     }
@@ -73,6 +74,7 @@ void RowWorkers::Render(const FrameJob& job, int first, int count,
   job_ = job;
   first_ = first;
   count_ = count;
+  OrderRowsByCost(*job.world, first, count, order_);
   for (auto& fault : faults_) fault = nullptr;
   nextRow_.store(0, std::memory_order_relaxed);
   working_.store(int(threads_.size()), std::memory_order_relaxed);

@@ -34,8 +34,9 @@ class RowWorkers {
   RowWorkers(const RowWorkers&) = delete;
   RowWorkers& operator=(const RowWorkers&) = delete;
 
-  // Rows first..first+count-1; their far floor pixels appended to far in
-  // row order. A fault in any row is rethrown here.
+  // Rows first..first+count-1, taken in the order of their expected cost;
+  // their far floor pixels appended to far in row order. A fault in any row
+  // is rethrown here.
   void Render(const FrameJob& job, int first, int count, std::vector<FarFloorPixel>& far);
 
  private:
@@ -50,6 +51,7 @@ class RowWorkers {
 
   FrameJob job_;
   int first_ = 0, count_ = 0;
+  int16_t order_[imageRows];  // rows of the batch, dearest first
   std::vector<std::vector<FarFloorPixel>> far_;  // per row of the batch
   std::vector<std::exception_ptr> faults_;       // per thread
 };

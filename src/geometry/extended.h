@@ -34,3 +34,26 @@ inline X FloorX(X v) { return floorl(v); }
 
 }  // namespace orbeline
 #endif
+
+#include <cstdint>
+#include <cstring>
+
+namespace orbeline {
+
+// True when v lies farther than clearance from both halfway points around
+// f = float(v): then every value within clearance of v rounds to f too.
+inline bool ClearOfHalfway(double v, float f, double clearance) {
+  if (v == 0) return true;
+  const double a = std::fabs(v);
+  const float af = std::fabs(f);
+  uint32_t bits;
+  std::memcpy(&bits, &af, sizeof bits);
+  if (bits == 0) return false;
+  const uint32_t upBits = bits + 1, downBits = bits - 1;
+  float up, down;
+  std::memcpy(&up, &upBits, sizeof up);
+  std::memcpy(&down, &downBits, sizeof down);
+  return (double(af) + up) / 2 - a > clearance && a - (double(af) + down) / 2 > clearance;
+}
+
+}  // namespace orbeline

@@ -1,6 +1,7 @@
 // Ray-sphere roots of t^2 + b t + c = 0 for a unit ray direction.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "geometry/extended.h"
@@ -18,7 +19,7 @@ inline int16_t SphereRoots(float& b, float& c) {
     b = float(X(b) * -0.5f);
     return rootsGraze;
   }
-  const float s = float(Sqrt(disc));
+  const float s = std::sqrt(disc);  // one operation: rounds as at working precision
   c = float((-X(b) + s) * 0.5f);
   b = float((-X(b) - s) * 0.5f);
   if (c <= 0.1f && b <= 0.1f) return rootsNone;

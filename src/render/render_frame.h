@@ -43,6 +43,11 @@ struct PassedRows {
 void FindPassedRows(const World& world, PassedRows& passed);
 void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]);
 
+// Rows first..first+count-1 by their expected cost, dearest first (rows
+// that cut spheres widely shade many sphere pixels): threads that take rows
+// in this order finish together.
+void OrderRowsByCost(const World& world, int first, int count, int16_t* order);
+
 // A floor pixel beyond z 32766, whose base shade is a fresh random number:
 // drawn after the row, in column order, so any row order gives one sequence.
 struct FarFloorPixel {

@@ -1,5 +1,7 @@
 #include "render/row_span.h"
 
+#include <cmath>
+
 #include "geometry/vector_ops.h"
 #include "platform/numeric.h"
 
@@ -37,7 +39,7 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const float& D, const
   Vector W;
   Cross(V, N, W);
   const float m = rc2 / v2;
-  const float s = float(Sqrt(m));
+  const float s = std::sqrt(m);
   const float c = float(Sqrt(1 - X(m)));
 
   // Drop the coordinate in which the plane normal is largest.

@@ -16,10 +16,7 @@ namespace {
 float AtanOfRatio(float nz, float nx) {
   const double ratio = double(nz) / nx, a = std::atan(ratio);
   const float f = float(a);
-  const double up = (double(f) + std::nextafter(f, INFINITY)) / 2;
-  const double down = (double(f) + std::nextafter(f, -INFINITY)) / 2;
-  const double clearance = 0x1p-49 * std::fabs(a);
-  if (std::fabs(a - up) > clearance && std::fabs(a - down) > clearance) return f;
+  if (ClearOfHalfway(a, f, 0x1p-49 * std::fabs(a))) return f;
   return float(Atan(X(nz) / nx));
 }
 
