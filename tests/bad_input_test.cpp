@@ -389,8 +389,8 @@ TEST(BadSceneText, Rejected) {
       {"no digit after the point", Scene0("160", "160."), "not valid JSON"},
       {"hexadecimal", Scene0("160", "0xA0"), "not valid JSON"},
       {"no exponent digits", Scene0("160", "16e"), "not valid JSON"},
-      {"1e999, beyond the double range", Scene0("160", "1e999"), "not valid JSON"},
-      {"-1e999", Scene0("100", "-1e999"), "not valid JSON"},
+      {"1e999, beyond the double range", Scene0("160", "1e999"), "a number is out of range"},
+      {"-1e999", Scene0("100", "-1e999"), "a number is out of range"},
       {"just above the float range", Scene0("160", "3.4028236e38"), "spheres[0].centre[0]: must be a finite number"},
       {"radius 1e-999 (0 as a float)", Scene0("\"radius\": 50", "\"radius\": 1e-999"),
        "spheres[0].radius: must be greater than 0"},
@@ -633,7 +633,7 @@ TEST(BadCommandLine, FailingWritesLeaveWholeFilesOnly) {
   const RunResult unreadable = Orbeline(folder.path, {"--frames", "1", "--output", "open/frames"}, user);
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err, "orbeline: opening earth2.pcx: Permission denied\n");
-  EXPECT_TRUE(fs::is_empty(folder / "open/frames"));
+  EXPECT_FALSE(fs::exists(folder / "open/frames"));  // a failed start makes no folder
 }
 
 // Texture maps that are missing or rejected end a headless run with one line.
@@ -671,7 +671,7 @@ TEST(BadCommandLine, BadTextureMaps) {
     const RunResult run = Orbeline(folder.path, {"--frames", "1", "--output", "o"});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.err, c.message) << c.what;
-    EXPECT_TRUE(fs::is_empty(folder / "o")) << c.what;
+    EXPECT_FALSE(fs::exists(folder / "o")) << c.what;
   }
 }
 

@@ -70,10 +70,10 @@ int RenderThreads(const Options& options) {
 }
 
 int RunFrames(const Options& options) {
-  MakeFolder(options.output);
   HeadlessPlatform platform;
   auto demo = std::make_unique<Demo>();
   StartUp(*demo, platform, options.seed);
+  MakeFolder(options.output);  // after the maps load: a failed start leaves no folder
   FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                    {.placeSpheres = true, .pause = false, .threads = RenderThreads(options)});
   for (long n = 1; n <= options.frames; ++n) {

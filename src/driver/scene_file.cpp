@@ -41,7 +41,10 @@ class FloatDocument : public nlohmann::json_sax<json> {
   bool end_object() override { return Close(); }
   bool start_array(std::size_t) override { return Open(json::array()); }
   bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    // 406: a number beyond the range of a double (valid JSON, but no float).
+    if (e.id == 406) return Fail("a number is out of range (at byte " + std::to_string(position) + ")");
     return Fail("not valid JSON (at byte " + std::to_string(position) + ")");
   }
 
