@@ -79,6 +79,8 @@ void OrderRowsByCost(const World& world, int first, int count, int16_t* order) {
   std::stable_sort(order, order + count, [&](int16_t a, int16_t b) { return cost[a] > cost[b]; });
 }
 
+namespace {
+
 float RowSquareSum(int r) {
   const float dy = float(r - X(eye.y));
   return float(X(dy) * dy + X(eyeDepth) * eyeDepth);
@@ -171,6 +173,8 @@ int ShadeSphere(const World& world, int index, float t, const Vector& ray,
   }
   return RoundToInteger(pixelShade, "RenderFrame");
 }
+
+}  // namespace
 
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
                 float rowSquareSum, int& colour, float& farLight) {
