@@ -35,8 +35,8 @@ void RowWorkers::TakeRows(int index) {
   try {
     for (int i; (i = nextRow_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
       const int k = order_[i];
-      far_[k].clear();
-      RenderRowChecked(job_, first_ + k, far_[k]);
+      far_[k].pixels.clear();
+      RenderRowChecked(job_, first_ + k, far_[k].pixels);
     }
   } catch (...) {
     faults_[index] = std::current_exception();
@@ -85,7 +85,7 @@ void RowWorkers::Render(const FrameJob& job, int first, int count,
   for (auto& fault : faults_) {
     if (fault) std::rethrow_exception(fault);
   }
-  for (int k = 0; k < count; ++k) far.insert(far.end(), far_[k].begin(), far_[k].end());
+  for (int k = 0; k < count; ++k) far.insert(far.end(), far_[k].pixels.begin(), far_[k].pixels.end());
 }
 
 }  // namespace orbeline

@@ -44,15 +44,20 @@ class RowWorkers {
   void TakeRows(int index);
 
   std::vector<std::thread> threads_;
-  std::atomic<unsigned> generation_{0};  // a new batch, or the end when stopping_
-  std::atomic<int> nextRow_{0};          // next row of the batch to take
-  std::atomic<int> working_{0};          // helpers still on the batch
+  // Each on a cache line of its own: idle helpers watch generation_ while
+  // busy ones take rows from nextRow_.
+  alignas(64) std::atomic<unsigned> generation_{0};  // a new batch, or the end when stopping_
+  alignas(64) std::atomic<int> nextRow_{0};          // next row of the batch to take
+  alignas(64) std::atomic<int> working_{0};          // helpers still on the batch
   std::atomic<bool> stopping_{false};
 
   FrameJob job_;
   int first_ = 0, count_ = 0;
   int16_t order_[imageRows];  // rows of the batch, dearest first
-  std::vector<std::vector<FarFloorPixel>> far_;  // per row of the batch
+  struct alignas(64) RowFar {  // a cache line apart, as threads fill them at once
+    std::vector<FarFloorPixel> pixels;
+  };
+  std::vector<RowFar> far_;  // per row of the batch
   std::vector<std::exception_ptr> faults_;       // per thread
 };
 
