@@ -36,6 +36,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
       {{"--seed", "abc"}, 2},
       {{"--scene", "s.json"}, 2},
       {{"--threads", "0", "--bench"}, 2},
+      {{"--fullscreen", "--terminal"}, 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{ORBELINE_BINARY};

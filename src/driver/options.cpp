@@ -98,6 +98,7 @@ Options ParseOptions(int argc, char** argv) {
   } else if (!o.output.empty()) {
     throw UsageError("--output goes with --frames or --scene");
   }
+  if (o.fullscreen && o.terminal) throw UsageError("--fullscreen and --terminal do not go together");
   if (o.mode != Options::Mode::demo && (o.fullscreen || o.terminal)) {
     throw UsageError("--fullscreen and --terminal are for the demo");
   }
