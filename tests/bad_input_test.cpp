@@ -479,8 +479,9 @@ struct RunResult {
   int Lines() const { return int(std::count(err.begin(), err.end(), '\n')); }
 };
 
-RunResult Orbeline(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& prefix = {}) {
-  args.insert(args.begin(), ORBELINE_BINARY);
+RunResult Orbeline(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& prefix = {},
+                   const std::string& binary = ORBELINE_BINARY) {
+  args.insert(args.begin(), binary);
   args.insert(args.begin(), prefix.begin(), prefix.end());
   Child child = Start(args, folder);
   const int status = child.Wait(30);
@@ -615,13 +616,19 @@ TEST(BadCommandLine, FailingWritesLeaveWholeFilesOnly) {
   fs::permissions(folder / "readonly", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
   std::vector<std::string> user;
+  std::string binary = ORBELINE_BINARY;
   if (geteuid() == 0) {
     if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
     user = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // The build folder may lie where nobody cannot reach it (a 0700 home).
+    binary = folder / "orbeline";
+    fs::copy_file(ORBELINE_BINARY, binary);
+    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
   } else {
     fs::permissions(folder / "readonly", fs::perms::owner_write, fs::perm_options::remove);
   }
-  const RunResult readonly = Orbeline(folder.path, {"--frames", "1", "--output", "readonly"}, user);
+  const RunResult readonly = Orbeline(folder.path, {"--frames", "1", "--output", "readonly"}, user, binary);
   EXPECT_EQ(readonly.status, 1);
   EXPECT_EQ(readonly.err, "orbeline: writing readonly/frame-0001.png: Permission denied\n");
   EXPECT_TRUE(fs::is_empty(folder / "readonly"));
@@ -630,7 +637,7 @@ TEST(BadCommandLine, FailingWritesLeaveWholeFilesOnly) {
   fs::create_directory(folder / "open");
   fs::permissions(folder / "open", fs::perms::all);
   fs::permissions(folder / "earth2.pcx", fs::perms::none);
-  const RunResult unreadable = Orbeline(folder.path, {"--frames", "1", "--output", "open/frames"}, user);
+  const RunResult unreadable = Orbeline(folder.path, {"--frames", "1", "--output", "open/frames"}, user, binary);
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err, "orbeline: opening earth2.pcx: Permission denied\n");
   EXPECT_FALSE(fs::exists(folder / "open/frames"));  // a failed start makes no folder
