@@ -1,12 +1,8 @@
 #include "pcx_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "platform/fault.h"
+#include "platform/i_whole_file.h"
 
 namespace orbeline {
 
@@ -57,17 +53,9 @@ std::vector<uint8_t> EncodePcx(const TextureMap& map) {
 
 void WritePcx(const std::string& path, const TextureMap& map) {
   const std::vector<uint8_t> bytes = EncodePcx(map);
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) throw Fault(std::strerror(errno), "writing " + path);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int error = errno;
-  if (std::fclose(file) != 0 && ok) ok = false, error = errno;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = errno;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    throw Fault(std::strerror(error), "writing " + path);
-  }
+  WriteWholeFile(path, [&](std::FILE* file) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  });
 }
 
 }  // namespace orbeline

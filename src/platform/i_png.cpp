@@ -2,43 +2,15 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 #include "platform/fault.h"
+#include "platform/i_whole_file.h"
 
 namespace orbeline {
 
-namespace {
-
-[[noreturn]] void WriteFailed(const std::string& path, int error) {
-  throw Fault(error ? std::strerror(error) : "write failed", "writing " + path);
-}
-
-// Runs write(FILE*) into path + ".tmp-<pid>" and renames it over path.
-template <class Writer>
-void WriteWhole(const std::string& path, Writer write) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) WriteFailed(path, errno);
-  bool ok = write(file);
-  int error = errno;
-  ok = std::fflush(file) == 0 && ok;
-  if (!ok) error = errno;
-  if (std::fclose(file) != 0 && ok) ok = false, error = errno;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = errno;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    WriteFailed(path, error);
-  }
-}
-
-}  // namespace
-
 void WritePng(const std::string& path, const Frame& frame, const Palette& palette) {
-  WriteWhole(path, [&](std::FILE* file) {
+  WriteWholeFile(path, [&](std::FILE* file) {
     // libpng's own handlers print to stderr; the failure is reported once, by the caller.
     png_structp png = png_create_write_struct(
         PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
@@ -68,7 +40,7 @@ void WritePng(const std::string& path, const Frame& frame, const Palette& palett
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-  WriteWhole(path, [&](std::FILE* file) {
+  WriteWholeFile(path, [&](std::FILE* file) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
   });
 }
