@@ -1,8 +1,6 @@
 // The interactive demo: start-up, then the frame cycle until a key.
 #pragma once
 
-#include <memory>
-
 #include "driver/options.h"
 
 namespace orbeline {

@@ -33,6 +33,8 @@ enum class StepResult {
 
 class FrameCycle {
  public:
+  // The scene's lights and floor must be set up first (the pixel cache is
+  // built from them).
   FrameCycle(World& world, Random& random, Frame& frame, Console& console, Platform& platform,
              CycleOptions options);
   ~FrameCycle();
@@ -66,8 +68,6 @@ class FrameCycle {
   SphereShadows shadows_{};
   std::vector<FarFloorPixel> far_;
 };
-
-// The scene's lights and floor must be set up before a cycle is made.
 
 // Seconds from start to now on the clock of seconds since midnight; a span
 // across midnight counts the day that began.

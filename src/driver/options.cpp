@@ -70,7 +70,7 @@ Options ParseOptions(int argc, char** argv) {
       char* end = nullptr;
       const double seed = std::strtod(text, &end);
       if (errno || end == text || *end || !std::isfinite(seed)) {
-        throw UsageError(std::string("--seed needs a decimal number, not '") + text + "'");
+        throw UsageError(std::string("--seed needs a number, not '") + text + "'");
       }
       o.seed = seed;
     } else if (arg == "--threads") {
@@ -87,7 +87,8 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.mode == Options::Mode::bench) {
     if (!framesGiven) o.frames = 200;
-    if (!o.output.empty() || !o.sceneFile.empty()) throw UsageError("--bench writes no files");
+    if (!o.output.empty()) throw UsageError("--bench writes no files");
+    if (!o.sceneFile.empty()) throw UsageError("--bench and --scene do not go together");
   } else if (!o.sceneFile.empty()) {
     if (framesGiven) throw UsageError("--scene and --frames do not go together");
     if (o.output.empty()) throw UsageError("--scene needs --output OUT.png");
@@ -100,7 +101,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.fullscreen && o.terminal) throw UsageError("--fullscreen and --terminal do not go together");
   if (o.mode != Options::Mode::demo && (o.fullscreen || o.terminal)) {
-    throw UsageError("--fullscreen and --terminal are for the demo");
+    throw UsageError(std::string(o.fullscreen ? "--fullscreen" : "--terminal") + " is for the demo");
   }
   return o;
 }

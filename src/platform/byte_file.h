@@ -23,7 +23,6 @@ class ByteFile {
   // Reads count bytes at the current position.
   void Read(uint8_t* bytes, size_t count);
   uint8_t ReadByte();
-  const std::string& Name() const { return name_; }
 
  private:
   void Refill();

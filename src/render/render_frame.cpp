@@ -103,8 +103,8 @@ int NearestSphere(const Scene& scene, const RowSpan (&spans)[sphereCount], int x
     if (!spans[i].Holds(x)) continue;
     const Sphere& s = scene.spheres[i];
     if (cull && !MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm))) continue;
-    float b = float(2 * Dot(scene.spheres[i].toEye, ray));
-    float c = scene.spheres[i].eyeTerm;
+    float b = float(2 * Dot(s.toEye, ray));
+    float c = s.eyeTerm;
     if (SphereRoots(b, c) != rootsNone && b < nearestDistance) {
       nearestDistance = b;
       nearestSphere = i;
