@@ -18,6 +18,7 @@ namespace orbeline {
 namespace {
 
 constexpr int64_t maxPixels = 64 << 20;
+constexpr size_t maxFileBytes = size_t(1) << 30;  // far beyond any PNG of maxPixels worth keeping
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   struct stat info;
@@ -29,7 +30,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= maxFileBytes) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  if (bytes.size() > maxFileBytes) {
+    std::fclose(file);
+    throw Rejected(path, "larger than 1 GiB, not a texture picture");
+  }
   const bool failed = std::ferror(file);
   const int error = errno;
   std::fclose(file);
