@@ -8,17 +8,12 @@
 
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
-#include "platform/i_headless.h"
+#include "support.h"
 #include "render/row_tables.h"
 #include "texture/load_texture.h"
 
 namespace orbeline {
 namespace {
-
-struct QuietPlatform : HeadlessPlatform {
-  void TextLine(std::string_view) override {}
-  float ReadClock() override { return 0; }
-};
 
 struct Renderer {
   explicit Renderer(double seed, bool reference, int threads) {
@@ -31,7 +26,7 @@ struct Renderer {
                                          CycleOptions{.pause = false, .threads = threads, .reference = reference});
   }
   Demo demo;
-  QuietPlatform platform;
+  test::QuietPlatform platform;
   std::unique_ptr<FrameCycle> cycle;
 };
 

@@ -9,7 +9,7 @@
 #include "driver/frame_cycle.h"
 #include "driver/scene_file.h"
 #include "driver/start_up.h"
-#include "platform/i_headless.h"
+#include "support.h"
 #include "texture/load_texture.h"
 #include "render/row_tables.h"
 
@@ -22,11 +22,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 // A headless platform whose text goes nowhere and whose clock stands still.
-struct QuietPlatform : HeadlessPlatform {
-  void TextLine(std::string_view) override {}
-  float ReadClock() override { return 0; }
-};
-
 std::unique_ptr<Demo> GoldenDemo(double seed) {
   auto demo = std::make_unique<Demo>();
   PrepareRowTables(demo->world.tables);
@@ -60,7 +55,7 @@ std::string FramePath(int n, const char* extension) {
 TEST(Golden, SixCyclesFromSeedOneMatchEveryPixel) {
   for (int threads : {1, 4}) {
     auto demo = GoldenDemo(1);
-    QuietPlatform platform;
+    test::QuietPlatform platform;
     FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                      {.placeSpheres = true, .pause = false, .threads = threads});
     for (int n = 1; n <= 6; ++n) {
@@ -78,7 +73,7 @@ TEST(Golden, SceneFilesRenderTheSamePictures) {
   for (int n = 1; n <= 6; ++n) {
     auto demo = GoldenDemo(12345);
     ParseSceneFile(ReadFile(FramePath(n, "json")), "frame.json", demo->world.scene);
-    QuietPlatform platform;
+    test::QuietPlatform platform;
     FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                      {.placeSpheres = false, .pause = false, .threads = 1});
     cycle.RunPicture();

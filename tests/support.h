@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/i_headless.h"
+
 namespace orbeline::test {
+
+// A headless platform whose text goes nowhere and whose clock stands still,
+// so the time text of every picture is the same.
+struct QuietPlatform : HeadlessPlatform {
+  void TextLine(std::string_view) override {}
+  float ReadClock() override { return 0; }
+};
 
 // A fresh folder under the system's temporary folder, removed at the end.
 struct TempFolder {
