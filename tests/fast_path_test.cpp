@@ -17,11 +17,7 @@ namespace {
 
 struct Renderer {
   explicit Renderer(double seed, bool reference, int threads) {
-    PrepareRowTables(demo.world.tables);
-    demo.random.SeedRandom(seed);
-    SetUpScene(demo.world.scene);
-    LoadTexture(ASSETS_DIR "/jupiter2.pcx", 0, demo.world.textures);
-    LoadTexture(ASSETS_DIR "/earth2.pcx", 1, demo.world.textures);
+    test::PrepareDemo(demo, ASSETS_DIR, seed);
     cycle = std::make_unique<FrameCycle>(demo.world, demo.random, demo.frame, demo.console, platform,
                                          CycleOptions{.pause = false, .threads = threads, .reference = reference});
   }

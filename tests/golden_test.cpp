@@ -16,19 +16,11 @@
 namespace orbeline {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadFile;
 
-// A headless platform whose text goes nowhere and whose clock stands still.
 std::unique_ptr<Demo> GoldenDemo(double seed) {
   auto demo = std::make_unique<Demo>();
-  PrepareRowTables(demo->world.tables);
-  demo->random.SeedRandom(seed);
-  SetUpScene(demo->world.scene);
-  LoadTexture(GOLDEN_DIR "/jupiter2.pcx", 0, demo->world.textures);
-  LoadTexture(GOLDEN_DIR "/earth2.pcx", 1, demo->world.textures);
+  test::PrepareDemo(*demo, GOLDEN_DIR, seed);
   return demo;
 }
 

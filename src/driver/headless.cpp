@@ -7,15 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "driver/frame_cycle.h"
 #include "driver/scene_file.h"
 #include "driver/start_up.h"
+#include "platform/byte_file.h"
 #include "platform/fault.h"
 #include "platform/i_headless.h"
 #include "platform/i_png.h"
@@ -40,21 +39,36 @@ void MakeFolder(const std::string& path) {
   }
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    throw Fault(errno == EACCES ? "Permission denied" : "File not found", "opening " + path);
-  }
-  if (!S_ISREG(info.st_mode)) throw Fault("Not a regular file", "opening " + path);
-  constexpr off_t limit = 1 << 20;  // a scene file is a few hundred bytes
-  if (info.st_size > limit) throw Rejected(path, "larger than 1 MiB, not a scene file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Fault(std::strerror(errno), "opening " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Fault("Device I/O error", "reading " + path);
-  return text.str();
+// A scene file is a few hundred bytes: anything over 1 MiB is refused
+// before it is read, and no more than the length found at opening is read.
+std::string ReadSceneText(const std::string& path) {
+  ByteFile file(path);
+  constexpr int64_t limit = 1 << 20;
+  if (file.Length() > limit) throw Rejected(path, "larger than 1 MiB, not a scene file");
+  std::string text(size_t(file.Length()), '\0');
+  file.ReadAt(1, reinterpret_cast<uint8_t*>(text.data()), text.size());
+  return text;
 }
+
+std::unique_ptr<Demo> StartedDemo(Platform& platform, std::optional<double> seed) {
+  auto demo = std::make_unique<Demo>();
+  StartUp(*demo, platform, seed);
+  return demo;
+}
+
+// The start-up without a display, and a cycle without the pause.
+struct HeadlessRun {
+  HeadlessRun(const Options& options, bool placeSpheres)
+      : demo(StartedDemo(platform, options.seed)),
+        threads(RenderThreads(options)),
+        cycle(demo->world, demo->random, demo->frame, demo->console, platform,
+              {.placeSpheres = placeSpheres, .pause = false, .threads = threads}) {}
+
+  HeadlessPlatform platform;
+  std::unique_ptr<Demo> demo;
+  int threads;
+  FrameCycle cycle;
+};
 
 std::string FrameName(long n, const char* extension) {
   char name[32];
@@ -70,54 +84,40 @@ int RenderThreads(const Options& options) {
 }
 
 int RunFrames(const Options& options) {
-  HeadlessPlatform platform;
-  auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, options.seed);
+  HeadlessRun run(options, true);
   MakeFolder(options.output);  // after the maps load: a failed start leaves no folder
-  FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
-                   {.placeSpheres = true, .pause = false, .threads = RenderThreads(options)});
   for (long n = 1; n <= options.frames; ++n) {
-    cycle.RunPicture();
+    run.cycle.RunPicture();
     const std::string base = options.output + "/";
-    WritePng(base + FrameName(n, "png"), demo->frame, demo->palette);
-    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(demo->world.scene));
+    WritePng(base + FrameName(n, "png"), run.demo->frame, run.demo->palette);
+    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo->world.scene));
   }
   return 0;
 }
 
 int RunScene(const Options& options) {
-  const std::string text = ReadWholeFile(options.sceneFile);
-  HeadlessPlatform platform;
-  auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, options.seed);
-  ParseSceneFile(text, options.sceneFile, demo->world.scene);
-  FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
-                   {.placeSpheres = false, .pause = false, .threads = RenderThreads(options)});
-  cycle.RunPicture();
-  WritePng(options.output, demo->frame, demo->palette);
+  const std::string text = ReadSceneText(options.sceneFile);
+  HeadlessRun run(options, false);
+  ParseSceneFile(text, options.sceneFile, run.demo->world.scene);
+  run.cycle.RunPicture();
+  WritePng(options.output, run.demo->frame, run.demo->palette);
   return 0;
 }
 
 int RunBench(const Options& options) {
-  HeadlessPlatform platform;
-  auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, options.seed);
-  const int threads = RenderThreads(options);
-  FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
-                   {.placeSpheres = true, .pause = false, .threads = threads});
-  std::vector<double> times;
-  times.reserve(size_t(options.frames));
+  HeadlessRun run(options, true);
+  std::vector<double> sorted;
+  sorted.reserve(size_t(options.frames));
   for (long n = 0; n < options.frames; ++n) {
     const auto start = std::chrono::steady_clock::now();
-    cycle.RunPicture();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    run.cycle.RunPicture();
+    sorted.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
   const size_t n = sorted.size();
   const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
   const bool printed = std::printf("frames %zu threads %d min %.3f ms median %.3f ms max %.3f ms\n", n,
-                                   threads, sorted.front(), median, sorted.back()) > 0;
+                                   run.threads, sorted.front(), median, sorted.back()) > 0;
   if (std::fflush(stdout) != 0 || !printed) {
     throw Fault(errno ? std::strerror(errno) : "write failed", "writing the summary to standard output");
   }
