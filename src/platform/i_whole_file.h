@@ -8,10 +8,15 @@
 
 namespace orbeline {
 
-// Runs write on a new file next to path and renames it to path when write
-// and the closing succeed; otherwise removes it. The temporary file is made
-// with O_EXCL and O_NOFOLLOW, so nothing planted under its name is written
-// through. Throws Fault naming path on failure.
+// Runs write on a new file next to the target and renames it over the target
+// when write and the closing succeed; otherwise removes it. The target is
+// path itself when path is a regular file or names nothing yet; a symbolic
+// link is followed, so the file it leads to is replaced in its own folder and
+// the link stays. A dangling link, a folder, a device, a FIFO or a socket is
+// refused before anything is created, and left as it was. The temporary file
+// is made with O_EXCL and O_NOFOLLOW, so nothing planted under its name is
+// written through; a replaced file keeps its permission bits and, where
+// allowed, its owner. Throws Fault naming path on failure.
 void WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 }  // namespace orbeline
