@@ -376,6 +376,30 @@ TEST(TextureCommand, WritesTheConvertedMapAndHelps) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: orbeline-texture IN.png OUT.pcx"), std::string::npos);
   EXPECT_NE(help.out.find("linear light"), std::string::npos);
+  const CommandResult version = RunCommand({TEXTURE_CONVERTER, "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("orbeline-texture ", 0), 0u) << version.out;
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"in.png", "out.pcx"}));
+}
+
+// The input under another name, through a link or a hard link, is not an
+// output: it is refused before it is read and stays as it was.
+TEST(TextureCommand, RefusesItsOwnInputAsOutput) {
+  TempFolder folder;
+  WriteFixture(folder / "in.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 100, 200, 255}});
+  const std::string png = ReadFile(folder / "in.png");
+  std::filesystem::create_symlink("in.png", folder / "link.pcx");
+  std::filesystem::create_hard_link(folder / "in.png", folder / "hard.pcx");
+  for (const std::string& out : {folder / "in.png", folder.path + "/./in.png", folder / "link.pcx",
+                                folder / "hard.pcx"}) {
+    const CommandResult run = RunCommand({TEXTURE_CONVERTER, folder / "in.png", out});
+    EXPECT_EQ(run.status, 1) << out;
+    EXPECT_EQ(run.err, "orbeline-texture: writing " + out + ": is the input file " + folder / "in.png" +
+                           " itself; left as it was\n");
+    EXPECT_EQ(ReadFile(folder / "in.png"), png) << out;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.pcx"));
+  }
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"hard.pcx", "in.png", "link.pcx"}));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // orbeline-texture: converts a PNG image into a texture map for orbeline.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,15 +26,24 @@ const char* const helpText =
     "count as black. On a sphere the columns go round the vertical axis, column\n"
     "127 meeting column 0, and row 0 is the top pole.\n"
     "\n"
-    "The output file appears only when it is complete.\n"
+    "The output file appears only when it is complete. An existing file is\n"
+    "replaced, and through a symbolic link the file it leads to; a folder, a\n"
+    "device, a FIFO or the input itself is refused and left as it was.\n"
     "Exit status: 0 when written, 1 on an error, 2 on a usage error.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s\n%s", usageLine, helpText);
-    return 0;
+  // --help or --version anywhere answers alone, as GNU tools do.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("%s\n%s", usageLine, helpText);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("orbeline-texture " ORBELINE_VERSION " (the texture converter of orbeline)");
+      return 0;
+    }
   }
   if (argc != 3) {
     std::fprintf(stderr, "orbeline-texture: needs an input PNG and an output file\n%s", usageLine);
@@ -46,6 +57,14 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit the write fails and its file is removed
   const std::string in = argv[1], out = argv[2];
+  // The output must not be the input under another name or through a link.
+  struct stat inInfo, outInfo;
+  if (stat(in.c_str(), &inInfo) == 0 && stat(out.c_str(), &outInfo) == 0 &&
+      inInfo.st_dev == outInfo.st_dev && inInfo.st_ino == outInfo.st_ino) {
+    std::fprintf(stderr, "orbeline-texture: writing %s: is the input file %s itself; left as it was\n",
+                 out.c_str(), in.c_str());
+    return 1;
+  }
   try {
     orbeline::WritePcx(out, orbeline::PngToTexture(in));
   } catch (const orbeline::Rejected& r) {
