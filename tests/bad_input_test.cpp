@@ -593,16 +593,13 @@ TEST(BadCommandLine, RuntimeErrorsNameTheFile) {
 // whole, the one that failed is not there, nothing temporary is left.
 TEST(BadCommandLine, FailingWritesLeaveWholeFilesOnly) {
   Folder folder;
-  fs::create_directories(folder / "clash/frame-0002.png");  // a folder in the second frame's place
+  // A folder in the second frame's place: the run is refused before the first
+  // frame, so nothing is written beside it.
+  fs::create_directories(folder / "clash/frame-0002.png");
   const RunResult clash = Orbeline(folder.path, {"--frames", "3", "--seed", "4", "--output", "clash"});
   EXPECT_EQ(clash.status, 1);
-  EXPECT_EQ(clash.Lines(), 1) << clash.err;
-  EXPECT_NE(clash.err.find("writing clash/frame-0002.png: "), std::string::npos) << clash.err;
-  EXPECT_EQ(Tree(folder / "clash"),
-            (std::vector<std::string>{"frame-0001.json", "frame-0001.png", "frame-0002.png"}));
-  EXPECT_EQ(ReadPng(folder / "clash/frame-0001.png").width, 320);
-  Scene scene{};
-  EXPECT_NO_THROW(ParseSceneFile(ReadFile(folder / "clash/frame-0001.json"), "frame-0001.json", scene));
+  EXPECT_EQ(clash.err, "orbeline: writing frames to clash: already holds frame-* files; give a new or empty folder\n");
+  EXPECT_EQ(Tree(folder / "clash"), (std::vector<std::string>{"frame-0002.png"}));
 
   // A file-size limit below one picture: the write fails, it does not end the run.
   const RunResult limited = Orbeline(folder.path, {"--frames", "2", "--output", "limited"}, {"/usr/bin/prlimit", "--fsize=5000"});

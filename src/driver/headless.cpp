@@ -1,5 +1,6 @@
 #include "driver/headless.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -36,6 +37,25 @@ void MakeFolder(const std::string& path) {
     if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
       throw Fault(std::strerror(errno), "creating " + path);
     }
+  }
+}
+
+// Frames added to those of an earlier run would mix two runs unnoticed, so a
+// folder that holds any frame-* entry is refused before anything is rendered.
+// A folder that cannot be read is left to the writes to report.
+void RefuseEarlierFrames(const std::string& path) {
+  DIR* folder = opendir(path.c_str());
+  if (!folder) return;
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strncmp(entry->d_name, "frame-", 6) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(folder);
+  if (found) {
+    throw Fault("already holds frame-* files; give a new or empty folder", "writing frames to " + path);
   }
 }
 
@@ -84,6 +104,7 @@ int RenderThreads(const Options& options) {
 }
 
 int RunFrames(const Options& options) {
+  RefuseEarlierFrames(options.output);
   HeadlessRun run(options, true);
   MakeFolder(options.output);  // after the maps load: a failed start leaves no folder
   for (long n = 1; n <= options.frames; ++n) {
