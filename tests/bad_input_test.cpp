@@ -745,6 +745,34 @@ TEST(BadCommandLine, BadTextureMaps) {
   }
 }
 
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory needs more address space than the limits
+// Address-space limits from too small to start to enough: every run either
+// renders or ends with status 1 and a message that names the lack of
+// memory; none is ended by a signal (an abort from an exception that
+// nobody catches, say). The smallest limits stop the dynamic loader, before
+// the program runs (status 127).
+TEST(BadCommandLine, TooLittleMemory) {
+  Folder folder;
+  int rendered = 0, refused = 0;
+  for (int megabytes = 16; megabytes <= 160; megabytes += 4) {
+    const std::string limit = "--as=" + std::to_string(megabytes << 20);
+    const RunResult run =
+        Orbeline(folder.path, {"--frames", "1", "--threads", "8", "--output", "out" + std::to_string(megabytes)},
+                 {"/usr/bin/prlimit", limit});
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB: status " + std::to_string(run.status) + ", " + run.err);
+    ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 127);
+    if (run.status == 1) {
+      EXPECT_TRUE(run.err.find("Out of memory") != std::string::npos ||
+                  run.err.find("Cannot allocate memory") != std::string::npos);
+      ++refused;
+    }
+    rendered += run.status == 0;
+  }
+  EXPECT_GT(refused, 0) << "no limit was too small";
+  EXPECT_GT(rendered, 0) << "no limit was large enough";
+}
+#endif
+
 // Closed and broken standard streams, and a stdin that never delivers:
 // nothing waits, nothing crashes, the pictures are whole.
 TEST(BadCommandLine, ClosedStreamsAndNoTerminal) {

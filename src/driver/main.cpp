@@ -1,7 +1,9 @@
 // orbeline: the demo, and its headless runs.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -20,8 +22,20 @@ using namespace orbeline;
 
 namespace {
 
+// Under a limit on address space, Mesa's software GL driver fails (it
+// reserves gigabytes, and crashes where it cannot): the window then draws
+// through SDL's own renderer, which needs no GL. The user's choice of
+// either setting stands.
+void LeaveOutGlUnderAMemoryLimit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
 int Demo(const Options& options) {
   CatchEndSignals();
+  LeaveOutGlUnderAMemoryLimit();
   // A window where one opens, else this terminal; --terminal asks for it.
   std::unique_ptr<Platform> platform;
   if (!options.terminal) platform = OpenWindowPlatform({.fullscreen = options.fullscreen});

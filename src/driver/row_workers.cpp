@@ -34,8 +34,10 @@ RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(threads) {
     for (std::thread& t : threads_) t.join();
     const auto* failed = dynamic_cast<const std::system_error*>(&e);
     const bool noMemory = !failed || failed->code() == std::errc::resource_unavailable_try_again;
-    throw Fault(noMemory ? "Out of memory" : failed->code().message(),
+    Fault fault(noMemory ? "Out of memory" : failed->code().message(),
                 "starting " + std::to_string(threads) + " render threads");
+    fault.hint = "fewer render threads need less memory: try --threads 1";
+    throw fault;
   }
 }
 
