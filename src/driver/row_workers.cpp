@@ -36,7 +36,7 @@ RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(threads) {
     const bool noMemory = !failed || failed->code() == std::errc::resource_unavailable_try_again;
     Fault fault(noMemory ? "Out of memory" : failed->code().message(),
                 "starting " + std::to_string(threads) + " render threads");
-    fault.hint = "fewer render threads need less memory: try --threads 1";
+    if (noMemory) fault.hint = "fewer render threads need less memory: try --threads 1";
     throw fault;
   }
 }
