@@ -39,9 +39,13 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The demo runs in the folder of the shipped texture maps.
-run: build
-	cd assets && ../$(BUILD)/orbeline $(ARGS)
+# The demo runs in the folder of the shipped texture maps. Only the program
+# is built, and the build shows what it compiles and any error, without
+# make's lines for every folder it enters.
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	+@MAKEFLAGS="--no-print-directory $$MAKEFLAGS" cmake --build $(BUILD) $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS)) --target orbeline
+	@cd assets && ../$(BUILD)/orbeline $(ARGS)
 
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

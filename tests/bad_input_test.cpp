@@ -112,7 +112,7 @@ TEST(BadPcx, CutAtEveryLength) {
     EXPECT_EQ(again.kind, o.kind);
     EXPECT_EQ(again.message, o.message);
     EXPECT_EQ(again.texels, o.texels);
-    const char* check = length == 0 ? "manufacturer" : length == 1 ? "version" : length == 2 ? "encoding"
+    const char* check = length == 0 ? "empty file" : length == 1 ? "version" : length == 2 ? "encoding"
                       : length <= 65 ? "plane" : length <= 768 ? nullptr
                       : whole[length - 769] != 12 ? "palette" : nullptr;
     if (check) {
@@ -254,6 +254,41 @@ TEST(BadPcx, PaletteMarkerPlaces) {
   }
 }
 
+// A file that fails the first check says what it is when it can tell: empty,
+// or a picture in another format (by its first bytes), which the texture
+// tool converts; the check and its outcome are those of any other file.
+TEST(BadPcx, OtherFormatsAreNamed) {
+  TempFolder folder;
+  const std::string path = folder / "map.pcx";
+  const std::string png = "looks like a PNG image, not a PCX file; convert it with orbeline-texture";
+  auto other = [](const char* format) {
+    return std::string("looks like a ") + format +
+           " image, not a PCX file; save it as PNG and convert that with orbeline-texture";
+  };
+  const struct {
+    const char* what;
+    std::string bytes, message;
+  } cases[] = {
+      {"empty", "", "empty file, not a PCX image"},
+      {"PNG", "\x89PNG\r\n\x1A\n" + std::string(200, '\0'), png},
+      {"PNG, cut after its signature", "\x89PNG\r\n\x1A\n", png},
+      {"PNG, cut inside its signature", "\x89PNG\r\n", "not a PCX file (manufacturer byte 137, 10 is needed)"},
+      {"JPEG", "\xFF\xD8\xFF\xE0" + std::string(200, 'j'), other("JPEG")},
+      {"GIF87a", "GIF87a" + std::string(200, 'g'), other("GIF")},
+      {"GIF89a", "GIF89a" + std::string(200, 'g'), other("GIF")},
+      {"BMP", std::string("BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14) + std::string(56, 'b'),
+       other("BMP")},
+      {"text that starts with BM", "BMX 1200 parts list\n", "not a PCX file (manufacturer byte 66, 10 is needed)"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    const Outcome o = Load(path);
+    EXPECT_EQ(o.kind, Outcome::rejected) << c.what;
+    EXPECT_EQ(o.message, path + ": " + c.message) << c.what;
+    EXPECT_TRUE(o.Untouched()) << c.what;
+  }
+}
+
 // Runs body in a child process as the user nobody (when running as root, who
 // may read anything) and returns what it printed; nullopt when the child
 // cannot take that user.
@@ -389,8 +424,11 @@ TEST(BadSceneText, Rejected) {
       {"no digit after the point", Scene0("160", "160."), "not valid JSON"},
       {"hexadecimal", Scene0("160", "0xA0"), "not valid JSON"},
       {"no exponent digits", Scene0("160", "16e"), "not valid JSON"},
-      {"1e999, beyond the double range", Scene0("160", "1e999"), "a number is out of range"},
-      {"-1e999", Scene0("100", "-1e999"), "a number is out of range"},
+      {"1e999, beyond the double range", Scene0("160", "1e999"),
+       "spheres[0].centre[0]: must be a finite number within the float range"},
+      {"-1e999", Scene0("100", "-1e999"), "spheres[0].centre[1]: must be a finite number"},
+      {"1e999 in the last sphere", Scene0("\"radius\": 120", "\"radius\": 1e999"), "spheres[2].radius: must be a finite"},
+      {"1e999 as the whole text", "1e999", "a number is out of range (at byte 5)"},
       {"just above the float range", Scene0("160", "3.4028236e38"), "spheres[0].centre[0]: must be a finite number"},
       {"radius 1e-999 (0 as a float)", Scene0("\"radius\": 50", "\"radius\": 1e-999"),
        "spheres[0].radius: must be greater than 0"},
@@ -411,7 +449,11 @@ TEST(BadSceneText, Rejected) {
       {"whitespace only", " \n\t ", "not valid JSON"},
       {"a number", "3", "must be an object"},
       {"null", "null", "must be an object"},
-      {"a key that differs in case", Scene0("\"radius\": 50", "\"Radius\": 50"), "spheres[0].radius: is missing"},
+      {"a key that differs in case", Scene0("\"radius\": 50", "\"Radius\": 50"), "spheres[0].Radius: is not a known field"},
+      {"a misspelt key", Scene0("\"centre\"", "\"center\""),
+       "spheres[0].center: is not a known field (the fields here are centre, radius, spin, texture)"},
+      {"a misspelt top-level key", Scene0("\"spheres\"", "\"sphere\""),
+       "sphere: is not a known field (the only field here is spheres)"},
       {"nested 8 deep, the limit", Scene0("{\"spheres\"", "{\"x\": " + deep7 + ", \"spheres\""), "x: is not a known field"},
       {"nested 9 deep", Scene0("{\"spheres\"", "{\"x\": " + deep8 + ", \"spheres\""), "nested too deeply"},
       {"the largest float as a centre", Scene0("160", "3.4028234e38"), "spheres[0]: lies too far away"},
@@ -641,13 +683,30 @@ TEST(BadCommandLine, FailingWritesLeaveWholeFilesOnly) {
 }
 
 // Texture maps that are missing or rejected end a headless run with one line.
+// A missing map names the folder searched (FOLDER below); in a folder that
+// holds the maps in assets/, as a source checkout does, a second line says so.
 TEST(BadCommandLine, BadTextureMaps) {
+  const std::string hint =
+      "orbeline: the texture maps are in assets/: run orbeline there (cd assets), or use 'make run'\n";
   const struct {
     const char* what;
     std::function<void(const Folder&)> change;
     std::string message;
   } cases[] = {
-      {"missing", [](const Folder& f) { fs::remove(f / "earth2.pcx"); }, "orbeline: opening earth2.pcx: File not found\n"},
+      {"missing", [](const Folder& f) { fs::remove(f / "earth2.pcx"); },
+       "orbeline: opening earth2.pcx in FOLDER: File not found\n"},
+      {"in a checkout's root",
+       [](const Folder& f) {
+         fs::create_directory(f / "assets");
+         for (const char* map : {"jupiter2.pcx", "earth2.pcx"}) fs::rename(f / map, f / "assets/" + map);
+       },
+       "orbeline: opening jupiter2.pcx in FOLDER: File not found\n" + hint},
+      {"an assets folder without the maps",
+       [](const Folder& f) {
+         fs::create_directory(f / "assets");
+         fs::remove(f / "earth2.pcx");
+       },
+       "orbeline: opening earth2.pcx in FOLDER: File not found\n"},
       {"text",
        [](const Folder& f) {
          fs::remove(f / "jupiter2.pcx");
@@ -673,11 +732,43 @@ TEST(BadCommandLine, BadTextureMaps) {
     Folder folder;
     c.change(folder);
     const RunResult run = Orbeline(folder.path, {"--frames", "1", "--output", "o"});
+    std::string message = c.message;
+    if (const size_t at = message.find("FOLDER"); at != std::string::npos) {
+      message.replace(at, 6, fs::canonical(folder.path).string());
+    }
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.err, c.message) << c.what;
+    EXPECT_EQ(run.err, message) << c.what;
     EXPECT_FALSE(fs::exists(folder / "o")) << c.what;
   }
 }
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory needs more address space than the limits
+// Address-space limits from too small to start to enough: every run either
+// renders or ends with status 1 and a message that names the lack of
+// memory; none is ended by a signal (an abort from an exception that
+// nobody catches, say). The smallest limits stop the dynamic loader, before
+// the program runs (status 127).
+TEST(BadCommandLine, TooLittleMemory) {
+  Folder folder;
+  int rendered = 0, refused = 0;
+  for (int megabytes = 16; megabytes <= 160; megabytes += 4) {
+    const std::string limit = "--as=" + std::to_string(megabytes << 20);
+    const RunResult run =
+        Orbeline(folder.path, {"--frames", "1", "--threads", "8", "--output", "out" + std::to_string(megabytes)},
+                 {"/usr/bin/prlimit", limit});
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB: status " + std::to_string(run.status) + ", " + run.err);
+    ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 127);
+    if (run.status == 1) {
+      EXPECT_TRUE(run.err.find("Out of memory") != std::string::npos ||
+                  run.err.find("Cannot allocate memory") != std::string::npos);
+      ++refused;
+    }
+    rendered += run.status == 0;
+  }
+  EXPECT_GT(refused, 0) << "no limit was too small";
+  EXPECT_GT(rendered, 0) << "no limit was large enough";
+}
+#endif
 
 // Closed and broken standard streams, and a stdin that never delivers:
 // nothing waits, nothing crashes, the pictures are whole.
@@ -720,13 +811,14 @@ TEST(BadCommandLine, ClosedStreamsAndNoTerminal) {
   fs::remove(folder / "earth2.pcx");
   const RunResult missing = Shell(folder.path, silentStdin, args("missing"));
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "orbeline: opening earth2.pcx: File not found\n");
+  EXPECT_EQ(missing.err, "orbeline: opening earth2.pcx in " + fs::canonical(folder.path).string() + ": File not found\n");
 
-  // The demo's fatal error waits for a key only where one can be pressed;
-  // with no display and no terminal it says so and ends.
+  // The terminal front needs a terminal to draw on; with no display and no
+  // terminal the demo says so and ends.
   const RunResult terminal = Shell(folder.path, silentStdin, {"--terminal"});
-  EXPECT_EQ(terminal.status, 1);
-  EXPECT_NE(terminal.err.find("File not found (opening earth2.pcx)"), std::string::npos) << terminal.err;
+  EXPECT_EQ(terminal.status, 2);
+  EXPECT_NE(terminal.err.find("standard output is not one"), std::string::npos) << terminal.err;
+  EXPECT_EQ(terminal.out, "");
   const RunResult noDisplay = Shell(folder.path, silentStdin, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(noDisplay.status, 1);
   EXPECT_NE(noDisplay.err.find("no display could be opened"), std::string::npos) << noDisplay.err;

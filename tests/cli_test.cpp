@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "support.h"
 
@@ -49,6 +50,62 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
       EXPECT_FALSE(std::filesystem::exists(folder / "o"));
     }
   }
+}
+
+// Usage errors that say exactly what is wrong, the --name=value form among them.
+TEST(CommandLine, UsageMessages) {
+  Folder folder;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--scene", "", "--output", "x.png"}, "the path given to --scene is empty"},
+      {{"--scene=", "--output", "x.png"}, "the path given to --scene is empty"},
+      {{"--frames", "1", "--output="}, "the path given to --output is empty"},
+      {{"--seed=abc"}, "--seed needs a number, not 'abc'"},
+      {{"--frames=", "--output", "o"}, "--frames needs a whole number from 1 to 1000000, not ''"},
+      {{"--threads=0", "--bench"}, "--threads needs a whole number from 1 to 1024, not '0'"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--terminal=1"}, "--terminal takes no value"},
+      {{"--colour=red"}, "unknown option '--colour'"},
+      {{"--terminal"}, "--terminal draws on a terminal, and standard output is not one"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{ORBELINE_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Child child = Start(argv, folder.path);
+    EXPECT_EQ(child.Wait(10), 2) << c.args[0];
+    EXPECT_EQ(ReadFile(child.err), "orbeline: " + std::string(c.message) + " (try --help)\n") << c.args[0];
+    EXPECT_EQ(ReadFile(child.out), "") << c.args[0];
+  }
+  // Into a pipe, as into a file: nothing is drawn.
+  ASSERT_EQ(RunToEnd({"/bin/sh", "-c", std::string("'") + ORBELINE_BINARY + "' --terminal | wc -c >count", "sh"},
+                     folder.path),
+            0);
+  EXPECT_EQ(ReadFile(folder / "count"), "0\n");
+}
+
+TEST(CommandLine, VersionNamesTheProductAndTheBanner) {
+  Folder folder;
+  Child child = Start({ORBELINE_BINARY, "--version"}, folder.path);
+  ASSERT_EQ(child.Wait(10), 0);
+  const std::string out = ReadFile(child.out);
+  EXPECT_TRUE(std::regex_search(out, std::regex("^orbeline [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << out;
+  EXPECT_NE(out.find("\"ORBELINE G version 2.1 by Mervo\", is the demo's own"), std::string::npos) << out;
+}
+
+// --name=value runs as --name value does.
+TEST(CommandLine, ValuesAfterAnEqualsSign) {
+  Folder folder;
+  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "2", "--seed", "-2.5", "--output", "spaced"}, folder.path), 0);
+  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--frames=2", "--seed=-2.5", "--output=joined", "--threads=2"}, folder.path),
+            0);
+  for (const char* name : {"frame-0001.json", "frame-0002.json"}) {
+    EXPECT_EQ(ReadFile(folder / "joined/" + name), ReadFile(folder / "spaced/" + name)) << name;
+    EXPECT_FALSE(ReadFile(folder / "joined/" + name).empty()) << name;
+  }
+  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--scene=joined/frame-0001.json", "--output=one.png"}, folder.path), 0);
+  EXPECT_EQ(ReadPng(folder / "one.png").width, 320);
 }
 
 TEST(CommandLine, FramesAreReproducibleFilesWithTheirScenes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ TEST(StartUp, MissingTextureStopsInTextMode) {
     FAIL() << "no fault";
   } catch (const Fault& fault) {
     EXPECT_STREQ(fault.what(), "File not found");
-    EXPECT_EQ(fault.where, "opening earth2.pcx");
+    EXPECT_EQ(fault.where, "opening earth2.pcx in " + std::filesystem::current_path().string());
+    EXPECT_EQ(fault.hint, "");
   }
   EXPECT_EQ(platform.calls.back(), "text  \xFE earth...");
 }

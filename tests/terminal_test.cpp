@@ -2,9 +2,15 @@
 // size: the cells show the rendered frame through the ramp palette at the
 // 4:3 shape, re-fitted on a resize; a key or Ctrl-C ends the run and leaves
 // the terminal as it was, with the banner on the normal screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -252,23 +258,147 @@ TEST(TerminalErrors, MissingTextureWaitsForAKeyInTextMode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     screen = tmux.Do("capture-pane -p -t t");
   }
-  EXPECT_NE(screen.find("File not found (opening jupiter2.pcx)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("File not found (opening jupiter2.pcx in "), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   tmux.Do("send-keys -t t x");
   EXPECT_EQ(WaitForStatus(folder), "EXIT=1\n");
   EXPECT_EQ(ReadFile(folder / "stty-after"), ReadFile(folder / "stty-before"));
 }
 
-// A reader that goes away ends the run cleanly.
-TEST(TerminalErrors, ClosedOutputEndsTheRun) {
+// The demo on a pseudo-terminal of its own, its session's controlling
+// terminal, with stdin from stdinPath (the terminal when empty), run through
+// prefix (a command that runs the rest) with arguments; the test holds the
+// other side.
+struct OnPty {
+  OnPty(const std::string& folder, const std::string& stdinPath, std::vector<std::string> prefix = {},
+        const std::vector<std::string>& arguments = {"--seed", "3"}) {
+    prefix.insert(prefix.end(), {ORBELINE_BINARY, "--terminal"});
+    prefix.insert(prefix.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : prefix) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    const std::string slave = ptsname(master);
+    winsize size{.ws_row = 24, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+    ioctl(master, TIOCSWINSZ, &size);
+    pid = fork();
+    if (pid == 0) {
+      close(master);  // else the demo itself would keep its terminal open
+      setsid();
+      const int tty = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+      const int in = stdinPath.empty() ? tty : open(stdinPath.c_str(), O_RDONLY);
+      if (tty < 0 || in < 0 || chdir(folder.c_str()) != 0) _exit(127);
+      dup2(in, 0), dup2(tty, 1), dup2(tty, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~OnPty() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    if (master >= 0) close(master);
+  }
+  // Reads what the demo writes until it holds text (any text: ""), or the
+  // demo has gone, for at most 20 s.
+  bool ReadUntil(const std::string& text, const std::string& orText = "\x01") {
+    const auto seen = [&] {
+      return shown.find(text) != std::string::npos || shown.find(orText) != std::string::npos;
+    };
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !seen() && std::chrono::steady_clock::now() < end;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char bytes[4096];
+      const ssize_t n = read(master, bytes, sizeof bytes);
+      if (n <= 0) break;
+      shown.append(bytes, size_t(n));
+    }
+    return seen();
+  }
+  // The exit status, or -1 after 20 s.
+  int Wait() {
+    for (int i = 0; i < 2000; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  int master = -1;
+  pid_t pid = -1;
+  std::string shown;
+};
+
+// A terminal that goes away while the picture is drawn (its window closed)
+// ends the run cleanly.
+TEST(TerminalErrors, HangUpEndsTheRun) {
   TempFolder folder;
   CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
   CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
-  const std::string script =
-      "(" + Quote(ORBELINE_BINARY) + " --terminal --seed 3; echo $? > status) | head -c 1000 > /dev/null";
-  EXPECT_EQ(RunToEnd({"/bin/sh", "-c", script}, folder.path), 0);
-  EXPECT_EQ(ReadFile(folder / "status"), "0\n");
+  OnPty demo(folder.path, "");
+  ASSERT_GT(demo.pid, 0);
+  EXPECT_TRUE(demo.ReadUntil("\u2580")) << demo.shown;  // the picture is being drawn
+  close(demo.master);
+  demo.master = -1;
+  EXPECT_EQ(demo.Wait(), 0);
 }
+
+// On a terminal whose keys cannot reach the demo (stdin is no terminal), a
+// missing map is reported and the run ends without waiting for a key.
+TEST(TerminalErrors, MissingTextureWithoutKeysEndsAtOnce) {
+  TempFolder folder;
+  OnPty demo(folder.path, "/dev/null");
+  ASSERT_GT(demo.pid, 0);
+  EXPECT_TRUE(demo.ReadUntil("Hit any key to return to system")) << demo.shown;
+  EXPECT_NE(demo.shown.find("File not found (opening jupiter2.pcx in "), std::string::npos) << demo.shown;
+  EXPECT_EQ(demo.Wait(), 1);
+}
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory needs more address space than the limits
+// Under address-space limits from too small to enough, with one thread and
+// with twelve (whose stacks need more): the demo runs, or reports "Out of
+// memory" with where it arose and ends with status 1 after a key, the
+// terminal restored; no run ends by a signal. An out-of-memory after the
+// picture began is not put down to the start-up.
+TEST(TerminalErrors, TooLittleMemory) {
+  TempFolder folder;
+  CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  const struct {
+    int threads, from, to, step;  // MiB
+  } sweeps[] = {{1, 20, 44, 2}, {12, 80, 160, 8}};
+  for (const auto& sweep : sweeps) {
+    for (int megabytes = sweep.from; megabytes <= sweep.to; megabytes += sweep.step) {
+      OnPty demo(folder.path, "", {"/usr/bin/prlimit", "--as=" + std::to_string(megabytes << 20)},
+                 {"--threads", std::to_string(sweep.threads)});
+      ASSERT_GT(demo.pid, 0);
+      demo.ReadUntil("Hit any key", "\u2580");
+      const bool drawn = demo.shown.find("\u2580") != std::string::npos;
+      (void)!write(demo.master, "x", 1);
+      demo.ReadUntil("\x01");  // to the end
+      const int status = demo.Wait();
+      const std::string& shown = demo.shown;
+      SCOPED_TRACE(std::to_string(sweep.threads) + " threads, " + std::to_string(megabytes) + " MiB: status " +
+                   std::to_string(status) + ", " + shown.substr(shown.find("Out of memory") == std::string::npos
+                                                                      ? 0 : shown.find("Out of memory"), 80));
+      ASSERT_TRUE(status == 0 || status == 1 || status == 127);
+      if (status == 1) {
+        EXPECT_NE(shown.find("Out of memory ("), std::string::npos);
+        EXPECT_NE(shown.find("Hit any key to return to system"), std::string::npos);
+        if (drawn) {
+          EXPECT_EQ(shown.find("Out of memory (start-up)"), std::string::npos);
+        }
+      }
+      if (shown.find("\x1b[?1049h") != std::string::npos) {
+        EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "the terminal was left in graphics mode";
+      }
+    }
+  }
+}
+#endif
 
 TEST(TerminalFitting, FourByThreeInSquareHalfCellsCentred) {
   struct Case {

@@ -1,7 +1,8 @@
 // The page's side of the demo: fetches the two texture maps from this
 // folder into the program's file system, starts it (?seed=S fixes the
 // seed), steps its frame cycle from each animation frame, draws the frame
-// on the canvas, and passes keys, clicks and taps in as key presses.
+// on the canvas, and passes keys, clicks and taps in as key presses. A
+// seed that is no number, or a page opened from disk, gets one line instead.
 // document.body.dataset.state tells how far it is: loading, text (start-up
 // lines), rendering, picture (the time is printed), waiting (an error,
 // until a key), ended; dataset.pictures counts the finished pictures.
@@ -89,17 +90,31 @@
     }
   }
 
+  // A page that cannot run says why in one line, and stays as it is.
+  function refuse(line) {
+    text.textContent = line + '\n';
+    text.hidden = false;
+    canvas.remove();
+    setState('ended');
+  }
+
   async function run() {
-    program = await createOrbeline();
-    for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
-    await Promise.all(textureFiles.map(fetchTexture));
+    // Opened from disk, the browser would fetch no texture map.
+    if (location.protocol === 'file:') {
+      refuse('orbeline: this page must be served, not opened as a file ' +
+             '(in its folder: python3 -m http.server 8000, then open http://localhost:8000/)');
+      return;
+    }
     const seed = new URLSearchParams(location.search).get('seed');
     const seedValue = seed === null || seed.trim() === '' ? NaN : Number(seed);
     if (seed !== null && !Number.isFinite(seedValue)) {
-      console.warn(`orbeline: ?seed=${seed} is not a number; the clock seeds the scenes`);
+      refuse(`orbeline: ?seed=${seed} is not a number (for example ?seed=3)`);
+      return;
     }
-    const result = program._orbeline_start(Number.isFinite(seedValue) ? seedValue : 0,
-                                           Number.isFinite(seedValue) ? 1 : 0, 1);
+    program = await createOrbeline();
+    for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
+    await Promise.all(textureFiles.map(fetchTexture));
+    const result = program._orbeline_start(seed !== null ? seedValue : 0, seed !== null ? 1 : 0, 1);
     showText();
     if (result === state.ended) {
       canvas.remove();

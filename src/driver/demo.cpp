@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,13 @@ void FatalError(Platform& platform, Demo* demo, bool graphics, const Fault& faul
   if (graphics && demo) {
     SetTextColour(demo->console, 255);
     PrintLine(demo->frame, demo->console, message);
+    if (!fault.hint.empty()) PrintLine(demo->frame, demo->console, fault.hint);
     PrintLine(demo->frame, demo->console, prompt);
     platform.Present(demo->frame, true);
   }
-  std::fprintf(stderr, "\n%s\n%s\n", message.c_str(), prompt);
+  std::fprintf(stderr, "\n%s\n", message.c_str());
+  if (!fault.hint.empty()) std::fprintf(stderr, "%s\n", fault.hint.c_str());
+  std::fprintf(stderr, "%s\n", prompt);
   platform.WaitForKey();
   platform.Close();
 }
@@ -44,10 +48,12 @@ int RowsPerStep(float lastFrameTime) {
 int RunDemo(Platform& platform, const Options& options) {
   std::unique_ptr<Demo> demo;
   bool graphics = false;
+  const char* stage = "start-up";  // where an out-of-memory arose
   try {
     demo = std::make_unique<Demo>();
     StartUp(*demo, platform, options.seed);
     graphics = true;
+    stage = "frame cycle";
     FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                      {.placeSpheres = true, .pause = true, .threads = RenderThreads(options)});
     while (cycle.Step(RowsPerStep(cycle.LastFrameTime())) != StepResult::keyPressed) {
@@ -57,10 +63,12 @@ int RunDemo(Platform& platform, const Options& options) {
   } catch (const Fault& fault) {
     FatalError(platform, demo.get(), graphics, fault);
   } catch (const std::bad_alloc&) {
-    FatalError(platform, demo.get(), graphics, Fault("Out of memory", "start-up"));
+    FatalError(platform, demo.get(), graphics, Fault("Out of memory", stage));
   } catch (const Rejected& rejected) {
     platform.Close();
     std::fprintf(stderr, "orbeline: %s\n", rejected.what());
+  } catch (const std::exception& e) {
+    FatalError(platform, demo.get(), graphics, Fault(e.what(), stage));
   }
   return 1;
 }

@@ -1,8 +1,11 @@
 // orbeline: the demo, and its headless runs.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -19,8 +22,20 @@ using namespace orbeline;
 
 namespace {
 
+// Under a limit on address space, Mesa's software GL driver fails (it
+// reserves gigabytes, and crashes where it cannot): the window then draws
+// through SDL's own renderer, which needs no GL. The user's choice of
+// either setting stands.
+void LeaveOutGlUnderAMemoryLimit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
 int Demo(const Options& options) {
   CatchEndSignals();
+  LeaveOutGlUnderAMemoryLimit();
   // A window where one opens, else this terminal; --terminal asks for it.
   std::unique_ptr<Platform> platform;
   if (!options.terminal) platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
@@ -36,7 +51,7 @@ int Demo(const Options& options) {
 int Run(const Options& options) {
   switch (options.mode) {
     case Options::Mode::help: std::fputs(usageText, stdout); return 0;
-    case Options::Mode::version: std::puts("orbeline " ORBELINE_VERSION); return 0;
+    case Options::Mode::version: std::fputs(versionText, stdout); return 0;
     case Options::Mode::frames: return RunFrames(options);
     case Options::Mode::scene: return RunScene(options);
     case Options::Mode::bench: return RunBench(options);
@@ -50,21 +65,29 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails, its file is removed
-  Options options;
   try {
-    options = ParseOptions(argc, argv);
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "orbeline: %s (try --help)\n", e.what());
-    return 2;
-  }
-  try {
+    Options options;
+    try {
+      options = ParseOptions(argc, argv);
+      // The terminal front draws with escape codes: into a file or a pipe
+      // they would only pile up, with no key to end them.
+      if (options.mode == Options::Mode::demo && options.terminal && !isatty(STDOUT_FILENO)) {
+        throw UsageError("--terminal draws on a terminal, and standard output is not one");
+      }
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "orbeline: %s (try --help)\n", e.what());
+      return 2;
+    }
     return Run(options);
   } catch (const Fault& e) {
     std::fprintf(stderr, "orbeline: %s: %s\n", e.where.c_str(), e.what());
+    if (!e.hint.empty()) std::fprintf(stderr, "orbeline: %s\n", e.hint.c_str());
   } catch (const Rejected& e) {
     std::fprintf(stderr, "orbeline: %s\n", e.what());
   } catch (const std::bad_alloc&) {
     std::fputs("orbeline: Out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orbeline: %s\n", e.what());
   }
   return 1;
 }

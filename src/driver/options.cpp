@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace orbeline {
 
@@ -24,8 +25,14 @@ const char* const usageText =
     "  --seed S                   start the random numbers from S, not the clock\n"
     "  --threads T                render with T threads (default: every core)\n"
     "  --help, --version\n"
+    "An option's value may also follow an equals sign: --seed=5.\n"
     "\n"
     "Exit status: 0 at a key or when done, 1 on an error, 2 on a usage error.\n";
+
+const char* const versionText =
+    "orbeline " ORBELINE_VERSION "\n"
+    "The start-up banner, \"ORBELINE G version 2.1 by Mervo\", is the demo's own\n"
+    "and stays as it was; " ORBELINE_VERSION " is the version of this program.\n";
 
 namespace {
 
@@ -46,10 +53,28 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   bool framesGiven = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    // --name=value is the same as --name value.
+    std::string arg = argv[i];
+    std::optional<std::string> inlineValue;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      inlineValue = arg.substr(equals + 1);
+      arg.resize(equals);
+      const bool takesValue = arg == "--frames" || arg == "--output" || arg == "--scene" ||
+                              arg == "--seed" || arg == "--threads";
+      const bool takesNone = arg == "--help" || arg == "--version" || arg == "--bench" ||
+                             arg == "--fullscreen" || arg == "--terminal";
+      if (takesNone) throw UsageError(arg + " takes no value");
+      if (!takesValue) throw UsageError("unknown option '" + arg + "'");
+    }
     auto value = [&]() -> const char* {
+      if (inlineValue) return inlineValue->c_str();
       if (i + 1 >= argc) throw UsageError(arg + " needs a value");
       return argv[++i];
+    };
+    auto path = [&]() -> std::string {
+      std::string text = value();
+      if (text.empty()) throw UsageError("the path given to " + arg + " is empty");
+      return text;
     };
     if (arg == "--help" || arg == "-h") {
       o.mode = Options::Mode::help;
@@ -61,10 +86,9 @@ Options ParseOptions(int argc, char** argv) {
       o.frames = Whole(arg, value(), 1, 1000000);
       framesGiven = true;
     } else if (arg == "--output") {
-      o.output = value();
-      if (o.output.empty()) throw UsageError("--output needs a non-empty path");
+      o.output = path();
     } else if (arg == "--scene") {
-      o.sceneFile = value();
+      o.sceneFile = path();
     } else if (arg == "--seed") {
       const char* text = value();
       errno = 0;

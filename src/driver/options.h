@@ -23,5 +23,6 @@ struct UsageError : std::runtime_error {
 // Throws UsageError for anything it cannot take.
 Options ParseOptions(int argc, char** argv);
 extern const char* const usageText;
+extern const char* const versionText;
 
 }  // namespace orbeline

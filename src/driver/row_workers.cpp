@@ -1,7 +1,10 @@
 #include "driver/row_workers.h"
 
 #include <chrono>
+#include <string>
+#include <system_error>
 
+#include "platform/fault.h"
 #include "platform/numeric.h"
 
 namespace orbeline {
@@ -18,8 +21,24 @@ void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& fa
   CheckArithmetic("RenderFrame");
 }
 
+// A thread that cannot be started (no memory for its stack, or a limit on
+// threads) is an error, reported after the ones started have ended.
 RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(threads) {
-  for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
+  try {
+    threads_.reserve(size_t(threads));
+    for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
+  } catch (const std::exception& e) {
+    stopping_ = true;
+    ++generation_;
+    generation_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    const auto* failed = dynamic_cast<const std::system_error*>(&e);
+    const bool noMemory = !failed || failed->code() == std::errc::resource_unavailable_try_again;
+    Fault fault(noMemory ? "Out of memory" : failed->code().message(),
+                "starting " + std::to_string(threads) + " render threads");
+    if (noMemory) fault.hint = "fewer render threads need less memory: try --threads 1";
+    throw fault;
+  }
 }
 
 RowWorkers::~RowWorkers() {

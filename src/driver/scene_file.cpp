@@ -15,6 +15,7 @@ namespace {
 
 using nlohmann::json;
 constexpr int maxDepth = 8;
+const char* const outOfRange = "must be a finite number within the float range";
 
 // Builds the document with every number already rounded to a float, from
 // its decimal text (not through a double, which could round twice).
@@ -43,8 +44,13 @@ class FloatDocument : public nlohmann::json_sax<json> {
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& e) override {
-    // 406: a number beyond the range of a double (valid JSON, but no float).
-    if (e.id == 406) return Fail("a number is out of range (at byte " + std::to_string(position) + ")");
+    // 406: a number beyond the range of a double (valid JSON, but no float),
+    // named by the field it was to fill.
+    if (e.id == 406) {
+      const std::string field = SlotPath();
+      if (!field.empty()) return Fail(field + ": " + outOfRange);
+      return Fail("a number is out of range (at byte " + std::to_string(position) + ")");
+    }
     return Fail("not valid JSON (at byte " + std::to_string(position) + ")");
   }
 
@@ -52,6 +58,13 @@ class FloatDocument : public nlohmann::json_sax<json> {
   bool Fail(const std::string& why) {
     if (error.empty()) error = why;
     return false;
+  }
+  // The name of the place the next value goes: spheres[1].centre[0].
+  std::string SlotPath() const {
+    if (stack_.empty()) return "";
+    const std::string& parent = paths_.back();
+    if (stack_.back()->is_array()) return parent + "[" + std::to_string(stack_.back()->size()) + "]";
+    return parent.empty() ? key_ : parent + "." + key_;
   }
   json* Slot(json&& v) {
     if (stack_.empty()) return &(root = std::move(v));
@@ -68,14 +81,17 @@ class FloatDocument : public nlohmann::json_sax<json> {
   }
   bool Open(json v) {
     if (int(stack_.size()) >= maxDepth) return Fail("nested too deeply");
+    paths_.push_back(SlotPath());
     stack_.push_back(Slot(std::move(v)));
     return true;
   }
   bool Close() {
     stack_.pop_back();
+    paths_.pop_back();
     return true;
   }
   std::vector<json*> stack_;
+  std::vector<std::string> paths_;  // of each open container
   std::string key_;
 };
 
@@ -87,19 +103,29 @@ struct Reader {
   void OnlyKeys(const json& object, const std::string& field,
                 std::initializer_list<const char*> keys) const {
     if (!object.is_object()) Fail(field, "must be an object");
-    for (const char* k : keys) {
-      if (!object.contains(k)) Fail(field.empty() ? k : field + "." + k, "is missing");
-    }
+    // An unknown field first: a misspelt one would otherwise be reported
+    // only as the right one missing.
     for (const auto& item : object.items()) {
       bool known = false;
-      for (const char* k : keys) known |= item.key() == k;
-      if (!known) Fail(field.empty() ? item.key() : field + "." + item.key(), "is not a known field");
+      std::string list;
+      for (const char* k : keys) {
+        known |= item.key() == k;
+        list += std::string(list.empty() ? "" : ", ") + k;
+      }
+      if (!known) {
+        Fail(field.empty() ? item.key() : field + "." + item.key(),
+             "is not a known field (" + std::string(keys.size() == 1 ? "the only field here is " : "the fields here are ") +
+                 list + ")");
+      }
+    }
+    for (const char* k : keys) {
+      if (!object.contains(k)) Fail(field.empty() ? k : field + "." + k, "is missing");
     }
   }
   float Real(const json& v, const std::string& field) const {
     if (!v.is_number()) Fail(field, "must be a number");
     const float f = float(v.get<double>());
-    if (!std::isfinite(f)) Fail(field, "must be a finite number within the float range");
+    if (!std::isfinite(f)) Fail(field, outOfRange);
     return f;
   }
   int16_t Whole(const json& v, const std::string& field, int low, int high) const {

@@ -1,10 +1,42 @@
 #include "driver/start_up.h"
 
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/fault.h"
 #include "platform/platform.h"
 #include "render/row_tables.h"
 #include "texture/load_texture.h"
 
 namespace orbeline {
+
+namespace {
+
+// A missing map names the folder it was looked for in; run from a source
+// checkout's root, where the shipped maps lie in assets/, it says so too.
+// In the browser the file system is the page's own, with no folder to name.
+void LoadMap(const char* fileName, int slot, Textures& textures) {
+#ifdef __EMSCRIPTEN__
+  LoadTexture(fileName, slot, textures);
+#else
+  try {
+    LoadTexture(fileName, slot, textures);
+  } catch (Fault& fault) {
+    if (std::string_view(fault.what()) != "File not found") throw;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::current_path(error);
+    if (!error) fault.where += " in " + folder.string();
+    if (fs::is_regular_file(fs::path("assets") / fileName, error)) {
+      fault.hint = "the texture maps are in assets/: run orbeline there (cd assets), or use 'make run'";
+    }
+    throw;
+  }
+#endif
+}
+
+}  // namespace
 
 void StartUp(Demo& demo, Platform& platform, std::optional<double> seed) {
   PrepareRowTables(demo.world.tables);
@@ -13,9 +45,9 @@ void StartUp(Demo& demo, Platform& platform, std::optional<double> seed) {
   platform.TextLine("ORBELINE G version 2.1 by Mervo");
   platform.TextLine("Loading texture maps...");
   platform.TextLine(" \xFE jupiter...");
-  LoadTexture("jupiter2.pcx", 0, demo.world.textures);
+  LoadMap("jupiter2.pcx", 0, demo.world.textures);
   platform.TextLine(" \xFE earth...");
-  LoadTexture("earth2.pcx", 1, demo.world.textures);
+  LoadMap("earth2.pcx", 1, demo.world.textures);
   platform.SetScreenMode(13);
   ClearScreen(demo.frame, demo.console);
   demo.palette = SetRampPalette();

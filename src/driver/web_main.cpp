@@ -50,11 +50,13 @@ WebState Fatal(WebDemo& web, const Fault& fault) {
   if (web.platform.Graphics() && web.demo) {
     SetTextColour(web.demo->console, 255);
     PrintLine(web.demo->frame, web.demo->console, message);
+    if (!fault.hint.empty()) PrintLine(web.demo->frame, web.demo->console, fault.hint);
     PrintLine(web.demo->frame, web.demo->console, prompt);
     web.platform.Present(web.demo->frame, true);
   }
   web.platform.TextLine("");
   web.platform.TextLine(message);
+  if (!fault.hint.empty()) web.platform.TextLine(fault.hint);
   web.platform.TextLine(prompt);
   web.cycle.reset();
   return web.state = stateWaiting;
@@ -75,9 +77,11 @@ extern "C" {
 // clock; pause = 0 leaves out the two seconds after each picture.
 int orbeline_start(double seed, int hasSeed, int pause) {
   WebDemo& web = Web();
+  const char* stage = "start-up";  // where an out-of-memory arose
   try {
     web.demo = std::make_unique<Demo>();
     StartUp(*web.demo, web.platform, hasSeed ? std::optional<double>(seed) : std::nullopt);
+    stage = "frame cycle";
     web.cycle = std::make_unique<FrameCycle>(web.demo->world, web.demo->random, web.demo->frame,
                                              web.demo->console, web.platform,
                                              CycleOptions{.pause = pause != 0, .threads = 1});
@@ -86,7 +90,7 @@ int orbeline_start(double seed, int hasSeed, int pause) {
   } catch (const Fault& fault) {
     return Fatal(web, fault);
   } catch (const std::bad_alloc&) {
-    return Fatal(web, Fault("Out of memory", "start-up"));
+    return Fatal(web, Fault("Out of memory", stage));
   } catch (const Rejected& rejected) {
     End(web);
     web.platform.TextLine(std::string("orbeline: ") + rejected.what());
@@ -114,7 +118,7 @@ int orbeline_step(int maxRows) {
   } catch (const Fault& fault) {
     return Fatal(web, fault);
   } catch (const std::bad_alloc&) {
-    return Fatal(web, Fault("Out of memory", "RenderFrame"));
+    return Fatal(web, Fault("Out of memory", "frame cycle"));
   }
   return web.state;
 }

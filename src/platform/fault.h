@@ -12,6 +12,7 @@ struct Fault : std::runtime_error {
   Fault(const std::string& message, std::string where)
       : std::runtime_error(message), where(std::move(where)) {}
   std::string where;
+  std::string hint;  // a line of advice shown after the report, or empty
 };
 
 // An input file (texture map, scene) that fails its reader's checks.

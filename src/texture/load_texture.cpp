@@ -1,6 +1,9 @@
 #include "texture/load_texture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/byte_file.h"
 #include "platform/fault.h"
@@ -23,6 +26,27 @@ PcxHeader ParseHeader(const uint8_t (&raw)[128]) {
           Word(raw + 8),   Word(raw + 10),  raw[65], Word(raw + 66)};
 }
 
+// Why a file whose first byte is not a PCX file's is refused: it is empty,
+// or it starts like a picture in another format, or neither.
+std::string NotPcx(const uint8_t (&raw)[128], int64_t length) {
+  if (length == 0) return "empty file, not a PCX image";
+  const auto starts = [&](std::string_view signature) {
+    return length >= int64_t(signature.size()) && std::equal(signature.begin(), signature.end(), raw,
+                                                             [](char a, uint8_t b) { return uint8_t(a) == b; });
+  };
+  const char* format = nullptr;
+  if (starts("\x89PNG\r\n\x1A\n")) format = "PNG";
+  else if (starts("\xFF\xD8\xFF")) format = "JPEG";
+  else if (starts("GIF87a") || starts("GIF89a")) format = "GIF";
+  else if (starts("BM") && length >= 14 && (raw[6] | raw[7] | raw[8] | raw[9]) == 0) {
+    format = "BMP";  // "BM", the file size, then four reserved zero bytes
+  }
+  if (!format) return "not a PCX file (manufacturer byte " + std::to_string(raw[0]) + ", 10 is needed)";
+  const std::string kind = std::string("looks like a ") + format + " image, not a PCX file; ";
+  if (std::string_view(format) == "PNG") return kind + "convert it with orbeline-texture";
+  return kind + "save it as PNG and convert that with orbeline-texture";
+}
+
 }  // namespace
 
 void LoadTexture(const std::string& fileName, int slot, Textures& textures) {
@@ -32,7 +56,7 @@ void LoadTexture(const std::string& fileName, int slot, Textures& textures) {
   const PcxHeader h = ParseHeader(raw);
 
   auto reject = [&](const std::string& why) { throw Rejected(fileName, why); };
-  if (h.manufacturer != 10) reject("not a PCX file (manufacturer byte " + std::to_string(h.manufacturer) + ", 10 is needed)");
+  if (h.manufacturer != 10) reject(NotPcx(raw, file.Length()));
   if (h.version < 5) reject("PCX version " + std::to_string(h.version) + " is not supported, 5 or later is needed");
   if (h.encoding != 1) reject("PCX encoding " + std::to_string(h.encoding) + " is not supported, run-length (1) is needed");
   if (h.planeCount != 1) reject(std::to_string(h.planeCount) + " colour planes, 1 is needed");

@@ -2,7 +2,8 @@
 // picture for ?seed=3 equals the native program's, pixel for pixel on lines
 // 20..179 through the colour table; a key or a click ends the demo, leaving
 // the text panel with the banner; a missing and a rejected texture map show
-// the desktop program's texts.
+// the desktop program's texts; a bad seed and a page opened from disk are
+// refused with one line.
 //   node page_test.js SITE NATIVE_PROGRAM
 // playwright-core is looked up through NODE_PATH; the browser is the first
 // chromium on PATH, or ORBELINE_CHROMIUM.
@@ -212,6 +213,25 @@ async function main() {
       expect(await page.evaluate(() => document.getElementById('screen') === null), 'no canvas');
       expect(errors.length === 0, errors.join('\n'));
       await page.close();
+    });
+
+    await check('a seed that is no number, and the page opened as a file, get one line each', async () => {
+      const cases = [
+        [`${base}/index.html?seed=abc`, 'orbeline: ?seed=abc is not a number (for example ?seed=3)'],
+        [`${base}/index.html?seed=`, 'orbeline: ?seed= is not a number (for example ?seed=3)'],
+        ['file://' + path.resolve(site, 'index.html'), 'orbeline: this page must be served, not opened as a file ' +
+         '(in its folder: python3 -m http.server 8000, then open http://localhost:8000/)'],
+      ];
+      for (const [url, line] of cases) {
+        const errors = [];
+        const page = await open(browser, url, errors);
+        await waitForState(page, 'ended', 10000);
+        const shown = await panelText(page);
+        expect(shown === line + '\n', `${url}: ${JSON.stringify(shown)}`);
+        expect(await page.evaluate(() => document.getElementById('screen') === null), `${url}: no canvas`);
+        expect(errors.length === 0, errors.join('\n'));
+        await page.close();
+      }
     });
   } finally {
     await browser.close();
