@@ -223,6 +223,21 @@ TEST(OutputPath, TextureOutputWritesFilesAndLinksAndRefusesTheRest) {
       [](const std::string& path) { return ReadFile(path).size() > 128 && ReadFile(path)[0] == 10; });
 }
 
+// A scene file is not its own picture's output, under any name.
+TEST(OutputPath, SceneOutputRefusesTheSceneFile) {
+  TempFolder folder;
+  test::CopyFile(GOLDEN_DIR "/frames/frame-0001.json", folder / "scene.json");
+  std::filesystem::create_symlink("scene.json", folder / "link.png");
+  const std::string scene = ReadFile(folder / "scene.json");
+  for (const std::string& out : {folder / "scene.json", folder / "link.png"}) {
+    const Outcome outcome = RunProgram({ORBELINE_BINARY, "--scene", folder / "scene.json", "--output", out});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.message, "orbeline: writing " + out + ": is the input file " + folder / "scene.json" +
+                                   " itself; left as it was\n");
+    EXPECT_EQ(ReadFile(folder / "scene.json"), scene);
+  }
+}
+
 TEST(OutputPath, MapsRefuseAMapNameThatIsAFifo) {
   TempFolder folder;
   ASSERT_EQ(mkfifo((folder / "earth2.pcx").c_str(), 0600), 0);

@@ -1,6 +1,4 @@
 // orbeline-texture: converts a PNG image into a texture map for orbeline.
-#include <sys/stat.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "platform/fault.h"
+#include "platform/i_whole_file.h"
 #include "png_texture.h"
 
 namespace {
@@ -57,15 +56,8 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit the write fails and its file is removed
   const std::string in = argv[1], out = argv[2];
-  // The output must not be the input under another name or through a link.
-  struct stat inInfo, outInfo;
-  if (stat(in.c_str(), &inInfo) == 0 && stat(out.c_str(), &outInfo) == 0 &&
-      inInfo.st_dev == outInfo.st_dev && inInfo.st_ino == outInfo.st_ino) {
-    std::fprintf(stderr, "orbeline-texture: writing %s: is the input file %s itself; left as it was\n",
-                 out.c_str(), in.c_str());
-    return 1;
-  }
   try {
+    orbeline::RefuseInputAsOutput(in, out);
     orbeline::WritePcx(out, orbeline::PngToTexture(in));
   } catch (const orbeline::Rejected& r) {
     std::fprintf(stderr, "orbeline-texture: %s\n", r.what());

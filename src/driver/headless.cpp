@@ -19,6 +19,7 @@
 #include "platform/fault.h"
 #include "platform/i_headless.h"
 #include "platform/i_png.h"
+#include "platform/i_whole_file.h"
 
 namespace orbeline {
 
@@ -117,6 +118,7 @@ int RunFrames(const Options& options) {
 }
 
 int RunScene(const Options& options) {
+  RefuseInputAsOutput(options.sceneFile, options.output);
   const std::string text = ReadSceneText(options.sceneFile);
   HeadlessRun run(options, false);
   ParseSceneFile(text, options.sceneFile, run.demo->world.scene);

@@ -113,4 +113,12 @@ void WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
   }
 }
 
+void RefuseInputAsOutput(const std::string& input, const std::string& output) {
+  struct stat in, out;
+  if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
+    throw Fault("is the input file " + input + " itself; left as it was", "writing " + output);
+  }
+}
+
 }  // namespace orbeline

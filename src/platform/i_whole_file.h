@@ -19,4 +19,8 @@ namespace orbeline {
 // allowed, its owner. Throws Fault naming path on failure.
 void WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
+// Throws Fault naming output when it is the file input names, under another
+// name, through links or as a hard link (same device and inode).
+void RefuseInputAsOutput(const std::string& input, const std::string& output);
+
 }  // namespace orbeline
