@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_whole_file.h"
 #include "support.h"
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/numeric.h"
+#include "arith/numeric.h"
 
 namespace orbeline {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

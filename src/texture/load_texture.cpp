@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/byte_file.h"
-#include "platform/fault.h"
+#include "base/byte_file.h"
+#include "base/fault.h"
 
 namespace orbeline {
 
