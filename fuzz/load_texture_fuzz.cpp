@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "memory_file.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "texture/load_texture.h"
 
 using namespace orbeline;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/scene.h"
-#include "driver/scene_file.h"
+#include "scene/scene.h"
+#include "scene/scene_file.h"
 #include "pcx_writer.h"
-#include "platform/random.h"
+#include "arith/random.h"
 
 using namespace orbeline;
 

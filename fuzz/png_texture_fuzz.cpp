@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "memory_file.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "png_texture.h"
 
 using namespace orbeline;

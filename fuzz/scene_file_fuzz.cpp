@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/scene_file.h"
+#include "scene/scene_file.h"
 #include "memory_file.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 
 using namespace orbeline;
 

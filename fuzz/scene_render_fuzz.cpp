@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "driver/frame_cycle.h"
-#include "driver/scene_file.h"
+#include "scene/scene_file.h"
 #include "memory_file.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_headless.h"
 #include "render/row_tables.h"
 

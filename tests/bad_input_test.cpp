@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scene.h"
-#include "driver/scene_file.h"
-#include "platform/fault.h"
+#include "scene/scene.h"
+#include "scene/scene_file.h"
+#include "base/fault.h"
 #include "support.h"
 #include "texture/load_texture.h"
 

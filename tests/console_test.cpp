@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/font.h"
-#include "platform/frame.h"
+#include "screen/font.h"
+#include "screen/frame.h"
 
 namespace orbeline {
 namespace {

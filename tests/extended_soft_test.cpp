@@ -1,7 +1,7 @@
 // The soft extended type against the x87 unit: on x86-64 long double is the
 // reference, so every operation and conversion must give its bits (and its
 // overflow and division-by-zero flags) on random and edge operands.
-#include "geometry/extended_soft.h"
+#include "arith/extended_soft.h"
 
 #include <gtest/gtest.h>
 #include <quadmath.h>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/frame_cycle.h"
-#include "driver/scene_file.h"
+#include "scene/scene_file.h"
 #include "driver/start_up.h"
 #include "support.h"
 #include "texture/load_texture.h"

@@ -8,13 +8,13 @@
 #include <set>
 #include <tuple>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 #include "palette/ramp_palette.h"
-#include "platform/fault.h"
-#include "platform/numeric.h"
-#include "platform/random.h"
+#include "base/fault.h"
+#include "arith/numeric.h"
+#include "arith/random.h"
 
 namespace orbeline {
 namespace {

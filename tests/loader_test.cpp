@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/byte_file.h"
-#include "platform/fault.h"
+#include "base/byte_file.h"
+#include "base/fault.h"
 #include "texture/load_texture.h"
 
 namespace orbeline {

@@ -9,7 +9,7 @@
 
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
-#include "platform/random.h"
+#include "arith/random.h"
 #include "render/lighting.h"
 #include "render/reflection.h"
 #include "render/render_frame.h"

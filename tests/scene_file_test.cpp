@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "driver/scene.h"
-#include "driver/scene_file.h"
-#include "geometry/extended.h"
-#include "platform/fault.h"
-#include "platform/random.h"
+#include "scene/scene.h"
+#include "scene/scene_file.h"
+#include "arith/extended.h"
+#include "base/fault.h"
+#include "arith/random.h"
 
 namespace orbeline {
 namespace {

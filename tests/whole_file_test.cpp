@@ -14,7 +14,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_png.h"
 #include "platform/i_whole_file.h"
 #include "support.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "planet_maps.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 
 namespace {
 

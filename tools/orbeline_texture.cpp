@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_whole_file.h"
 #include "png_texture.h"
 

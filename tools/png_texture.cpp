@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

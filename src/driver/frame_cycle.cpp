@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/row_workers.h"
-#include "platform/numeric.h"
+#include "arith/numeric.h"
 #include "platform/platform.h"
 
 namespace orbeline {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "driver/scene.h"
-#include "platform/frame.h"
-#include "platform/random.h"
+#include "scene/scene.h"
+#include "screen/frame.h"
+#include "arith/random.h"
 #include "render/render_frame.h"
 
 namespace orbeline {

@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/fault.h"
-#include "platform/numeric.h"
+#include "base/fault.h"
+#include "arith/numeric.h"
 
 namespace orbeline {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/platform.h"
 #include "render/row_tables.h"
 #include "texture/load_texture.h"

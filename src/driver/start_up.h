@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "palette/ramp_palette.h"
-#include "platform/frame.h"
-#include "platform/random.h"
+#include "screen/frame.h"
+#include "arith/random.h"
 #include "render/render_frame.h"
 
 namespace orbeline {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 

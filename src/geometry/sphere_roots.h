@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "geometry/extended.h"
+#include "arith/extended.h"
 
 namespace orbeline {
 

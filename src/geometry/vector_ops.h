@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "driver/scene.h"
-#include "geometry/extended.h"
+#include "scene/scene.h"
+#include "arith/extended.h"
 
 namespace orbeline {
 

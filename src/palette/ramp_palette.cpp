@@ -1,6 +1,6 @@
 #include "palette/ramp_palette.h"
 
-#include "platform/numeric.h"
+#include "arith/numeric.h"
 
 namespace orbeline {
 

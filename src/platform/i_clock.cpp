@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "geometry/extended.h"
+#include "arith/extended.h"
 
 namespace orbeline {
 

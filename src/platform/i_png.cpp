@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_whole_file.h"
 
 namespace orbeline {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "palette/ramp_palette.h"
-#include "platform/frame.h"
+#include "screen/frame.h"
 
 namespace orbeline {
 

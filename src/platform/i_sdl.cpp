@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_clock.h"
 #include "platform/i_headless.h"
 #include "platform/i_signal.h"

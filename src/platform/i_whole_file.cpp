@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

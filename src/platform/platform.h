@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "palette/ramp_palette.h"
-#include "platform/frame.h"
+#include "screen/frame.h"
 
 namespace orbeline {
 

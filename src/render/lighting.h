@@ -1,7 +1,7 @@
 // Light at a surface point from both lamps, with sphere shadows.
 #pragma once
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 

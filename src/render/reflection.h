@@ -1,7 +1,7 @@
 // The mirror ray from sphere to sphere, up to four bounces.
 #pragma once
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "render/lighting.h"
 #include "texture/textures.h"
 

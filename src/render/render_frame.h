@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "render/lighting.h"
-#include "platform/frame.h"
+#include "screen/frame.h"
 #include "render/row_span.h"
 #include "render/row_tables.h"
 #include "texture/textures.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/vector_ops.h"
-#include "platform/numeric.h"
+#include "arith/numeric.h"
 
 namespace orbeline {
 

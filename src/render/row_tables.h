@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_file.h"
-#include "platform/fault.h"
+#include "base/byte_file.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/numeric.h"
+#include "arith/numeric.h"
 
 namespace orbeline {
 

@@ -1,8 +1,8 @@
 // A texture map wrapped around a sphere: longitude to columns, height to rows.
 #pragma once
 
-#include "driver/scene.h"
-#include "geometry/extended.h"
+#include "scene/scene.h"
+#include "arith/extended.h"
 #include "texture/textures.h"
 
 namespace orbeline {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 

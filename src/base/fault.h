@@ -9,8 +9,8 @@ namespace orbeline {
 
 // A run-time fault ("Overflow", "File not found", ...) and where it arose.
 struct Fault : std::runtime_error {
-  Fault(const std::string& message, std::string where)
-      : std::runtime_error(message), where(std::move(where)) {}
+  Fault(const std::string& message, std::string place)
+      : std::runtime_error(message), where(std::move(place)) {}
   std::string where;
   std::string hint;  // a line of advice shown after the report, or empty
 };

@@ -1,7 +1,7 @@
 // Runs without a display: pictures to files, and the benchmark.
 #pragma once
 
-#include "driver/options.h"
+#include "fronts/options.h"
 
 namespace orbeline {
 

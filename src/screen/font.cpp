@@ -1,7 +1,7 @@
 // The 8 x 8 console font: printable ASCII 32..126 and a small filled square
 // at code 254. Glyphs sit in columns 1..5 with rows 0..6 for capitals and
 // digits; row 7 holds descenders only.
-#include "platform/font.h"
+#include "screen/font.h"
 
 namespace orbeline {
 

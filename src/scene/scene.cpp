@@ -1,7 +1,7 @@
-#include "driver/scene.h"
+#include "scene/scene.h"
 
-#include "platform/numeric.h"
-#include "platform/random.h"
+#include "arith/numeric.h"
+#include "arith/random.h"
 
 namespace orbeline {
 

@@ -1,8 +1,8 @@
-#include "platform/numeric.h"
+#include "arith/numeric.h"
 
 #include <cfenv>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

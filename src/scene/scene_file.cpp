@@ -1,4 +1,4 @@
-#include "driver/scene_file.h"
+#include "scene/scene_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "geometry/extended.h"
-#include "platform/fault.h"
+#include "arith/extended.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "fronts/options.h"
 
 #include <cerrno>
 #include <cmath>

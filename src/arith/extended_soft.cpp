@@ -3,7 +3,7 @@
 // bits. binary128 arithmetic is correctly rounded on both, so every machine
 // gives the same bits: the correctly rounded value but for arguments within
 // about 2^-46 of a rounding tie.
-#include "geometry/extended_soft.h"
+#include "arith/extended_soft.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/extended.h"
+#include "arith/extended.h"
 
 namespace orbeline {
 

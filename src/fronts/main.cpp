@@ -9,10 +9,10 @@
 #include <memory>
 #include <new>
 
-#include "driver/demo.h"
-#include "driver/headless.h"
-#include "driver/options.h"
-#include "platform/fault.h"
+#include "fronts/demo.h"
+#include "fronts/headless.h"
+#include "fronts/options.h"
+#include "base/fault.h"
 #include "platform/i_sdl.h"
 #include "platform/i_signal.h"
 #include "platform/i_terminal.h"

@@ -1,4 +1,4 @@
-#include "platform/frame.h"
+#include "screen/frame.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/font.h"
+#include "screen/font.h"
 
 namespace orbeline {
 

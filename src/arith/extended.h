@@ -13,7 +13,7 @@
 #endif
 
 #ifdef ORBELINE_SOFT_EXTENDED
-#include "geometry/extended_soft.h"
+#include "arith/extended_soft.h"
 
 namespace orbeline {
 using X = SoftExtended;  // with Sqrt, Atan, Nearest and FloorX beside it

@@ -1,7 +1,7 @@
 // The interactive demo: start-up, then the frame cycle until a key.
 #pragma once
 
-#include "driver/options.h"
+#include "fronts/options.h"
 
 namespace orbeline {
 

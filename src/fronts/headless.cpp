@@ -1,4 +1,4 @@
-#include "driver/headless.h"
+#include "fronts/headless.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "driver/frame_cycle.h"
-#include "driver/scene_file.h"
+#include "scene/scene_file.h"
 #include "driver/start_up.h"
-#include "platform/byte_file.h"
-#include "platform/fault.h"
+#include "base/byte_file.h"
+#include "base/fault.h"
 #include "platform/i_headless.h"
 #include "platform/i_png.h"
 #include "platform/i_whole_file.h"

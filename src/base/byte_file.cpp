@@ -1,10 +1,10 @@
-#include "platform/byte_file.h"
+#include "base/byte_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
-#include "platform/fault.h"
+#include "base/fault.h"
 
 namespace orbeline {
 

@@ -1,4 +1,4 @@
-#include "driver/demo.h"
+#include "fronts/demo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "driver/frame_cycle.h"
-#include "driver/headless.h"
+#include "fronts/headless.h"
 #include "driver/start_up.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/platform.h"
 
 namespace orbeline {

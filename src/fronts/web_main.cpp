@@ -11,7 +11,7 @@
 
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
-#include "platform/fault.h"
+#include "base/fault.h"
 #include "platform/i_web.h"
 
 using namespace orbeline;
