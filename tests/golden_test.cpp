@@ -11,7 +11,7 @@
 #include "driver/start_up.h"
 #include "support.h"
 #include "texture/load_texture.h"
-#include "render/row_tables.h"
+#include "render/camera.h"
 
 namespace orbeline {
 namespace {

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "render/row_tables.h"
+#include "render/camera.h"
 #include "texture/load_texture.h"
 
 #include <fcntl.h>

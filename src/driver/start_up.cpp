@@ -1,7 +1,7 @@
 #include "driver/start_up.h"
 
 #include "platform/platform.h"
-#include "render/row_tables.h"
+#include "render/camera.h"
 #include "texture/load_texture.h"
 
 namespace orbeline {
