@@ -21,10 +21,14 @@ bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& h
   return true;
 }
 
+// A floor base shade 0..255 lit by light.
+int FloorShade(int32_t floorBase, float light) {
+  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
+}
+
 int FloorColour(const Vector& hitPoint, float light) {
   // Stripes by depth: floor(z) AND 255 on the 32-bit value.
-  const int32_t floorBase = RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255;
-  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
+  return FloorShade(RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255, light);
 }
 
 }  // namespace
@@ -57,7 +61,7 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor) {
 
 void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame) {
   const int16_t floorBase = RoundToInteger(X(random()) * 3 + 128, "RenderFrame");
-  PlotPixel(frame, pixel.x, pixel.line, RoundToLong(X(floorBase) * pixel.light, "RenderFrame") / 256);
+  PlotPixel(frame, pixel.x, pixel.line, FloorShade(floorBase, pixel.light));
 }
 
 }  // namespace orbeline

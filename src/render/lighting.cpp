@@ -15,18 +15,19 @@ X Power82(X s) {
 }  // namespace
 
 void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, float& term) {
+  constexpr int diffuseFactor = 125, highlightFactor = 127;
+  constexpr float lampWeight = 0.4f;
   const float cosine = float(Dot(normal, toLight));
   const float k = float(X(2) * cosine);
   const Vector mirrored{float(X(k) * normal.x - toLight.x), float(X(k) * normal.y - toLight.y),
                         float(X(k) * normal.z - toLight.z)};
   const float s = float(Dot(view, mirrored));
-  if (s <= 0) {
-    term = float(X(cosine) * 125 * 0.4f);
-  } else if (s > 1) {
-    term = float((X(cosine) * 125 + 127) * 0.4f);
-  } else {
-    term = float((Power82(s) * 127 + X(cosine) * 125) * 0.4f);
-  }
+  // The highlight s^82 counts 1 above s = 1 and nothing at or below s = 0.
+  const X diffuse = X(cosine) * diffuseFactor;
+  const X lit = s <= 0  ? diffuse
+                : s > 1 ? diffuse + highlightFactor
+                        : Power82(s) * highlightFactor + diffuse;
+  term = float(lit * lampWeight);
 }
 
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist) {
