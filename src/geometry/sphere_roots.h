@@ -36,9 +36,10 @@ inline int16_t SphereRoots(float& b, float& c) {
 // sphere is known to give no usable root. nearest starts as the bound a
 // root must be below and ends as the best root; a root replaces the best
 // only when strictly nearer, so ties keep the lower index. The search ends
-// at the first best root at or below stopAt (never, by default).
+// at the first best root at or below stopAt (never, by default). It runs
+// for every ray, so it is inlined into each caller, with its quadratic.
 template <class Quadratic>
-int NearestRoot(unsigned tried, Quadratic&& quadratic, float& nearest,
+[[gnu::always_inline]] inline int NearestRoot(unsigned tried, Quadratic&& quadratic, float& nearest,
                 float stopAt = std::numeric_limits<float>::quiet_NaN()) {
   int found = -1;
   for (int i = 0; i < sphereCount; ++i) {
