@@ -9,7 +9,7 @@
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
 #include "platform/i_headless.h"
-#include "render/row_tables.h"
+#include "render/camera.h"
 #include "texture/load_texture.h"
 
 namespace orbeline {

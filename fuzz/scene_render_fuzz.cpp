@@ -1,47 +1,70 @@
 // A scene file that the reader accepts, rendered: whatever the spheres, the
-// picture is drawn without a crash or undefined behaviour, and the fast
-// renderer (pixel cache, culling) draws the very same picture lines as the
-// plain one, or both stop at the same Fault.
+// picture is drawn without a crash or undefined behaviour, and the renderer
+// (pixel cache, culling) draws the very same picture lines as the plain
+// reference renderer, or both stop at the same Fault.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "driver/frame_cycle.h"
-#include "scene/scene_file.h"
-#include "memory_file.h"
 #include "base/fault.h"
+#include "driver/frame_cycle.h"
+#include "memory_file.h"
 #include "platform/i_headless.h"
-#include "render/row_tables.h"
+#include "reference/renderer.h"
+#include "render/camera.h"
+#include "scene/scene_file.h"
 
 using namespace orbeline;
 
 namespace {
 
-struct Renderer {
-  explicit Renderer(World& world, bool reference)
+// The picture lines of frame.
+std::string PictureLines(const Frame& frame) {
+  std::string lines;
+  for (int y = 199 - lastImageRow; y <= 199 - firstImageRow; ++y) {
+    lines.append(reinterpret_cast<const char*>(frame.pixels[y]), Frame::width);
+  }
+  return lines;
+}
+
+// The picture lines drawn by draw(), or the Fault's message.
+template <class Draw>
+std::string Outcome(Random& random, const Frame& frame, Draw&& draw) {
+  random.SeedRandom(1);
+  try {
+    draw();
+  } catch (const Fault& e) {
+    return std::string("fault: ") + e.what();
+  }
+  return PictureLines(frame);
+}
+
+struct Product {
+  explicit Product(World& world)
       : cycle(world, random, frame, console, platform,
-              {.placeSpheres = false, .pause = false, .threads = 1, .reference = reference}) {}
-  // The picture lines, or the Fault's message.
+              {.placeSpheres = false, .pause = false, .threads = 1}) {}
   std::string Draw() {
-    random.SeedRandom(1);
-    try {
-      cycle.RunPicture();
-    } catch (const Fault& e) {
-      return std::string("fault: ") + e.what();
-    }
-    std::string lines;
-    for (int y = 199 - lastImageRow; y <= 199 - firstImageRow; ++y) {
-      lines.append(reinterpret_cast<const char*>(frame.pixels[y]), Frame::width);
-    }
-    return lines;
+    return Outcome(random, frame, [&] { cycle.RunPicture(); });
   }
   HeadlessPlatform platform;
   Random random;
   Frame frame{};
   Console console;
   FrameCycle cycle;
+};
+
+struct Plain {
+  std::string Draw(const World& world) {
+    return Outcome(random, frame, [&] {
+      ClearScreen(frame, console);
+      reference::RenderFrame(world, random, frame);
+    });
+  }
+  Random random;
+  Frame frame{};
+  Console console;
 };
 
 struct Setup {
@@ -53,11 +76,12 @@ struct Setup {
         for (int c = 0; c < textureSize; ++c) world.textures.at(c, r, slot) = int16_t((c * 7 + r * 3 + slot * 50) % 256);
       }
     }
-    fast = std::make_unique<Renderer>(world, false);
-    plain = std::make_unique<Renderer>(world, true);
+    product = std::make_unique<Product>(world);
+    plain = std::make_unique<Plain>();
   }
   World world;
-  std::unique_ptr<Renderer> fast, plain;
+  std::unique_ptr<Product> product;
+  std::unique_ptr<Plain> plain;
 };
 
 }  // namespace
@@ -71,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   setup->world.scene = scene;
-  if (setup->fast->Draw() != setup->plain->Draw()) {
-    fuzz::Finding("the fast renderer's picture differs from the plain one's");
+  if (setup->product->Draw() != setup->plain->Draw(setup->world)) {
+    fuzz::Finding("the renderer's picture differs from the plain reference renderer's");
   }
   return 0;
 }

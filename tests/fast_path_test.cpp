@@ -1,6 +1,6 @@
-// The fast renderer (pixel cache, miss tests, double arc tangent, threads)
-// against the plain one that evaluates every step at working precision:
-// identical frames, far floor noise included, over many random scenes.
+// The renderer (pixel cache, miss tests, double arc tangent, threads)
+// against the plain one that takes none of these shortcuts: identical
+// pictures, far floor noise included, over many random scenes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,35 +8,36 @@
 
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
+#include "reference/renderer.h"
 #include "support.h"
-#include "render/row_tables.h"
-#include "texture/load_texture.h"
 
 namespace orbeline {
 namespace {
 
-struct Renderer {
-  explicit Renderer(double seed, bool reference, int threads) {
-    test::PrepareDemo(demo, ASSETS_DIR, seed);
-    cycle = std::make_unique<FrameCycle>(demo.world, demo.random, demo.frame, demo.console, platform,
-                                         CycleOptions{.pause = false, .threads = threads, .reference = reference});
-  }
-  Demo demo;
-  test::QuietPlatform platform;
-  std::unique_ptr<FrameCycle> cycle;
-};
+// The picture lines 20..179 of the two frames are the same.
+bool SamePicture(const Frame& a, const Frame& b) {
+  const int first = 199 - lastImageRow, lines = imageRows;
+  return std::memcmp(a.pixels[first], b.pixels[first], sizeof a.pixels[0] * lines) == 0;
+}
 
 TEST(FastPath, GivesTheReferenceFramesOverManyScenes) {
   constexpr int seeds = 5, framesPerSeed = 220;
   for (int seed = 1; seed <= seeds; ++seed) {
-    auto reference = std::make_unique<Renderer>(seed * 1.5, true, 1);
-    auto fast = std::make_unique<Renderer>(seed * 1.5, false, 4);
+    auto product = std::make_unique<Demo>(), plain = std::make_unique<Demo>();
+    test::PrepareDemo(*product, ASSETS_DIR, seed * 1.5);
+    test::PrepareDemo(*plain, ASSETS_DIR, seed * 1.5);
+    test::QuietPlatform platform;
+    FrameCycle cycle(product->world, product->random, product->frame, product->console, platform,
+                     {.pause = false, .threads = 4});
     for (int n = 1; n <= framesPerSeed; ++n) {
-      reference->cycle->RunPicture();
-      fast->cycle->RunPicture();
-      ASSERT_EQ(std::memcmp(reference->demo.frame.pixels, fast->demo.frame.pixels, sizeof(Frame)), 0)
-          << "seed " << seed * 1.5 << ", frame " << n;
+      cycle.RunPicture();
+      PlaceSpheres(plain->world.scene, plain->random);
+      ClearScreen(plain->frame, plain->console);
+      reference::RenderFrame(plain->world, plain->random, plain->frame);
+      ASSERT_TRUE(SamePicture(product->frame, plain->frame)) << "seed " << seed * 1.5 << ", frame " << n;
     }
+    // The far floor noise drew the same random numbers.
+    EXPECT_EQ(product->random.State(), plain->random.State()) << "seed " << seed * 1.5;
   }
 }
 

@@ -11,7 +11,7 @@
 #include "driver/start_up.h"
 #include "support.h"
 #include "texture/load_texture.h"
-#include "render/row_tables.h"
+#include "render/camera.h"
 
 namespace orbeline {
 namespace {
@@ -30,7 +30,7 @@ int PictureDifferences(const Frame& frame, const std::string& pgm) {
   int differing = 0;
   for (int y = 20; y < 180; ++y) {
     for (int x = 0; x < 320; ++x) {
-      differing += frame.pixels[y][x] != uint8_t(expected[y * 320 + x]);
+      differing += frame.pixels[y][x] != uint8_t(expected[size_t(y * 320 + x)]);
     }
   }
   return differing;
@@ -72,7 +72,7 @@ TEST(Golden, SceneFilesRenderTheSamePictures) {
     const std::string pgm = ReadFile(FramePath(n, "pgm"));
     for (int y = 20; y < 180; ++y) {
       for (int x = 0; x < 320; ++x) {
-        const int expected = uint8_t(pgm[pgm.size() - 64000 + y * 320 + x]);
+        const int expected = uint8_t(pgm[pgm.size() - 64000 + size_t(y * 320 + x)]);
         const int got = demo->frame.pixels[y][x];
         // Far floor pixels take a base of 128..131 times the light / 256.
         if (got != expected) {

@@ -1,20 +1,25 @@
 // Row tables, sphere row spans, lighting, the mirror tracer, texture
-// sampling and the pixel steps of the frame renderer.
+// sampling and the pixel steps of the renderer's rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "arith/random.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
-#include "arith/random.h"
+#include "reference/renderer.h"
+#include "render/camera.h"
+#include "render/floor.h"
 #include "render/lighting.h"
+#include "render/pixel_cache.h"
 #include "render/reflection.h"
-#include "render/render_frame.h"
+#include "render/row.h"
 #include "render/row_span.h"
-#include "render/row_tables.h"
 #include "texture/sample_texture.h"
 
 namespace orbeline {
@@ -48,6 +53,15 @@ std::unique_ptr<World> MakeWorld() {
   for (Sphere& s : world->scene.spheres) Park(s);
   return world;
 }
+
+// One of the variants a parameterised test runs, shown by its name.
+template <class Fn>
+struct Variant {
+  const char* name;
+  Fn run;
+  friend std::ostream& operator<<(std::ostream& out, const Variant& v) { return out << v.name; }
+};
+constexpr auto VariantName = [](const auto& info) { return std::string(info.param.name); };
 
 void ExpectVector(const Vector& v, float x, float y, float z, const char* what = "") {
   EXPECT_EQ(v.x, x) << what;
@@ -173,20 +187,21 @@ TEST(ComputeRowSpan, EyeInsideTheCutCircleLeavesTheColumnsAlone) {
   EXPECT_EQ(span.lastColumn, untouched.lastColumn);
 }
 
-// Once passed, a sphere stays passed with the columns of its last partial
-// row, even where a fresh computation would answer otherwise; other states
-// last one row.
-TEST(ComputeFrameSpans, PassedIsStickyForTheRestOfTheFrame) {
+// Once passed, a sphere stays passed, even where a fresh computation would
+// answer otherwise; other states last one row.
+TEST(RowSpans, PassedIsStickyForTheRestOfTheFrame) {
   auto world = MakeWorld();
   Place(world->scene.spheres[0], {160, 100, 80}, 50);
   Place(world->scene.spheres[1], {160, 100, -400}, 50);  // behind the eye
   ASSERT_EQ(SpanOf(*world, {160, 100, -400}, 50, 20).state, spanPassed);
   ASSERT_EQ(SpanOf(*world, {160, 100, -400}, 50, 179).state, spanNone);
 
-  auto spans = std::make_unique<FrameSpans>();
-  ComputeFrameSpans(*world, *spans);
+  PassedRows passed;
+  FindPassedRows(*world, passed);
   for (int r = firstImageRow; r <= lastImageRow; ++r) {
-    const RowSpan& s0 = spans->of(r)[0];
+    RowSpan spans[sphereCount];
+    RowSpans(*world, passed, r, spans);
+    const RowSpan& s0 = spans[0];
     if (r < 66) {
       EXPECT_EQ(s0.state, spanNone) << r;
     } else if (r <= 134) {
@@ -196,11 +211,9 @@ TEST(ComputeFrameSpans, PassedIsStickyForTheRestOfTheFrame) {
       EXPECT_EQ(s0.lastColumn, fresh.lastColumn) << r;
     } else {
       EXPECT_EQ(s0.state, spanPassed) << r;
-      EXPECT_EQ(s0.firstColumn, 158) << r;
-      EXPECT_EQ(s0.lastColumn, 162) << r;
     }
-    EXPECT_EQ(spans->of(r)[1].state, spanPassed) << r;
-    EXPECT_EQ(spans->of(r)[2].state, spanNone) << r;
+    EXPECT_EQ(spans[1].state, spanPassed) << r;
+    EXPECT_EQ(spans[2].state, spanNone) << r;
   }
 }
 
@@ -233,14 +246,18 @@ TEST(LightTerm, DiffuseAndHighlightCases) {
   EXPECT_EQ(atOne, aboveOne);
 }
 
-// The plain lighting and the one that skips spheres certainly off the
-// shadow ray give the same light, at these edges too.
+// The renderer's lighting, which skips spheres certainly off the shadow
+// ray, and the plain one give the same light, at these edges too.
 using IntensityFn = void (*)(const Scene&, const Vector&, const Vector&, const Vector&, float&);
-class LightIntensityVariants : public testing::TestWithParam<IntensityFn> {};
-INSTANTIATE_TEST_SUITE_P(, LightIntensityVariants, testing::Values(IntensityFn(LightIntensity), IntensityFn([](const Scene& scene, const Vector& point, const Vector& view, const Vector& normal, float& intensity) {
-                           LightIntensityFast(scene, point, view, normal, intensity);
-                         })),
-                         [](const auto& info) { return info.index == 0 ? "Plain" : "Culled"; });
+void ProductIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                      const Vector& normal, float& intensity) {
+  LightIntensity(scene, point, view, normal, intensity);
+}
+class LightIntensityVariants : public testing::TestWithParam<Variant<IntensityFn>> {};
+INSTANTIATE_TEST_SUITE_P(, LightIntensityVariants,
+                         testing::Values(Variant<IntensityFn>{"Product", &ProductIntensity},
+                                         Variant<IntensityFn>{"Reference", &reference::LightIntensity}),
+                         VariantName);
 
 // The point (0, 0, 0) facing -z, seen from the side (no highlight): lamp 0
 // straight ahead gives 50, lamp 1 at cosine 0.8 gives 40.
@@ -269,7 +286,7 @@ TEST_P(LightIntensityVariants, ShadowsOfEachLamp) {
     scene.lights[0].position = {0, 0, -100};
     scene.lights[1].position = {60, 0, -80};
     float intensity = -999;
-    GetParam()(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, -1}, intensity);
+    GetParam().run(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, -1}, intensity);
     EXPECT_FLOAT_EQ(intensity, k.expected) << k.what;
   }
 }
@@ -281,10 +298,10 @@ TEST_P(LightIntensityVariants, SumIsClampedTo0And254) {
   scene.lights[1].position = {60, 0, -80};
   float intensity = -999;
   // Facing away from both lamps with nothing in the way: -50 - 40.
-  GetParam()(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, intensity);
+  GetParam().run(scene, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, intensity);
   EXPECT_EQ(intensity, 0);
   // A normal of length 3 (used unchanged): 200.8 + 170.8.
-  GetParam()(scene, {0, 0, 0}, {0, 0, -1}, {0, 0, -3}, intensity);
+  GetParam().run(scene, {0, 0, 0}, {0, 0, -1}, {0, 0, -3}, intensity);
   EXPECT_EQ(intensity, 254);
 }
 
@@ -297,7 +314,7 @@ TEST_P(LightIntensityVariants, OwnSphereShadowsTheFarSide) {
   scene.lights[0].position = {0, 0, -100};  // behind the sphere
   scene.lights[1].position = {0, 0, 100};   // in front of the point
   float intensity = -999;
-  GetParam()(scene, {0, 0, 10}, {1, 0, 0}, {0, 0, 1}, intensity);
+  GetParam().run(scene, {0, 0, 10}, {1, 0, 0}, {0, 0, 1}, intensity);
   EXPECT_FLOAT_EQ(intensity, 50);
 }
 
@@ -305,7 +322,15 @@ TEST_P(LightIntensityVariants, OwnSphereShadowsTheFarSide) {
 
 // Two mirror spheres on the z axis, lamps above and below their midpoint;
 // the mirror ray leaves A's front towards B's back.
-using TraceFn = void (*)(const Scene&, const Textures&, Vector&, Vector&, float&, float&);
+using TraceFn = void (*)(const World&, Vector&, Vector&, float&, float&);
+
+// The renderer's tracer, with the shadow candidates found for the scene.
+void ProductTrace(const World& world, Vector& point, Vector& direction, float& accumulated,
+                  float& depth) {
+  SphereShadows shadows;
+  FindSphereShadows(world.scene, shadows);
+  TraceReflection(world, shadows, point, direction, accumulated, depth);
+}
 
 struct Chain {
   TraceFn trace;
@@ -314,14 +339,14 @@ struct Chain {
   Vector direction{0, 0, 1};
   float accumulated = 0, depth = 0;
 
-  explicit Chain(TraceFn trace = TraceReflection) : trace(trace) {
+  explicit Chain(TraceFn tracer = ProductTrace) : trace(tracer) {
     Place(world->scene.spheres[0], {0, 0, 0}, 10);    // A
     Place(world->scene.spheres[1], {0, 0, 100}, 10);  // B
     world->scene.lights[0].position = {0, 100, 50};
     world->scene.lights[1].position = {0, -100, 50};
   }
   void Trace() {
-    trace(world->scene, world->textures, point, direction, accumulated, depth);
+    trace(*world, point, direction, accumulated, depth);
   }
   // The light at B's back point; A's front point is its mirror image.
   float Light() const {
@@ -330,7 +355,7 @@ struct Chain {
     return light;
   }
   // accumulated after one more bounce.
-  float Add(float accumulated) const { return float(X(accumulated) + X(Light()) * 0.4f); }
+  float Add(float before) const { return float(X(before) + X(Light()) * 0.4f); }
   void ExpectUnchanged(const char* what) {
     Chain fresh;
     ExpectVector(point, fresh.point.x, fresh.point.y, fresh.point.z, what);
@@ -338,17 +363,17 @@ struct Chain {
   }
 };
 
-// The plain tracer and the one that skips spheres certainly off the mirror
-// ray follow the same bounces.
-class TraceReflectionVariants : public testing::TestWithParam<TraceFn> {};
-INSTANTIATE_TEST_SUITE_P(, TraceReflectionVariants, testing::Values(TraceFn(TraceReflection), TraceFn([](const Scene& scene, const Textures& textures, Vector& point, Vector& direction, float& accumulated, float& depth) {
-                           TraceReflectionFast(scene, textures, point, direction, accumulated, depth);
-                         })),
-                         [](const auto& info) { return info.index == 0 ? "Plain" : "Culled"; });
+// The renderer's tracer, which skips spheres certainly off the mirror ray,
+// and the plain one follow the same bounces.
+class TraceReflectionVariants : public testing::TestWithParam<Variant<TraceFn>> {};
+INSTANTIATE_TEST_SUITE_P(, TraceReflectionVariants,
+                         testing::Values(Variant<TraceFn>{"Product", &ProductTrace},
+                                         Variant<TraceFn>{"Reference", &reference::TraceReflection}),
+                         VariantName);
 
 TEST_P(TraceReflectionVariants, ReturnsAtOnceAtTheLimits) {
   {
-    Chain chain(GetParam());
+    Chain chain(GetParam().run);
     chain.accumulated = 255;
     chain.Trace();
     chain.ExpectUnchanged("accumulated 255");
@@ -356,7 +381,7 @@ TEST_P(TraceReflectionVariants, ReturnsAtOnceAtTheLimits) {
     EXPECT_EQ(chain.depth, 0);
   }
   {
-    Chain chain(GetParam());
+    Chain chain(GetParam().run);
     chain.depth = 4;
     chain.Trace();
     chain.ExpectUnchanged("depth 4");
@@ -366,7 +391,7 @@ TEST_P(TraceReflectionVariants, ReturnsAtOnceAtTheLimits) {
 }
 
 TEST_P(TraceReflectionVariants, DepthThreeTracesOneBounce) {
-  Chain chain(GetParam());
+  Chain chain(GetParam().run);
   ASSERT_GT(chain.Light(), 20);
   chain.depth = 3;
   chain.Trace();
@@ -378,7 +403,7 @@ TEST_P(TraceReflectionVariants, DepthThreeTracesOneBounce) {
 
 TEST_P(TraceReflectionVariants, MissLeavesAllFourUnchanged) {
   const float h = float(1 / sqrtl(2));
-  Chain chain(GetParam());
+  Chain chain(GetParam().run);
   chain.direction = {h, 0, h};  // away from both spheres
   chain.accumulated = 17;
   chain.Trace();
@@ -389,7 +414,7 @@ TEST_P(TraceReflectionVariants, MissLeavesAllFourUnchanged) {
 
   // A sphere whose nearest point lies beyond 9999 is not seen; at 9985 it is.
   for (float at : {10010.0f, 9995.0f}) {
-    Chain far(GetParam());
+    Chain far(GetParam().run);
     far.direction = {h, 0, h};
     Place(far.world->scene.spheres[2], {float(X(h) * at), 0, float(10 + X(h) * at)}, 10);
     far.Trace();
@@ -403,7 +428,7 @@ TEST_P(TraceReflectionVariants, MissLeavesAllFourUnchanged) {
 // ray goes on to B.
 TEST_P(TraceReflectionVariants, FarRootJustAboveTheMinimumDistanceIsAHit) {
   for (float start : {9.85f, 9.95f}) {
-    Chain chain(GetParam());
+    Chain chain(GetParam().run);
     chain.point = {0, 0, start};
     chain.depth = 3;
     chain.Trace();
@@ -413,7 +438,7 @@ TEST_P(TraceReflectionVariants, FarRootJustAboveTheMinimumDistanceIsAHit) {
 }
 
 TEST_P(TraceReflectionVariants, RayAlongTheCentresBouncesFourTimes) {
-  Chain chain(GetParam());
+  Chain chain(GetParam().run);
   chain.Trace();
   ExpectVector(chain.point, 0, 0, 10, "after B, A, B, A");
   ExpectVector(chain.direction, 0, 0, 1);
@@ -428,7 +453,7 @@ TEST_P(TraceReflectionVariants, RayAlongTheCentresBouncesFourTimes) {
 // the chain without a clamp.
 TEST_P(TraceReflectionVariants, TextureScalesTheAccumulatedValue) {
   {
-    Chain chain(GetParam());
+    Chain chain(GetParam().run);
     chain.world->scene.spheres[1].texture = 0;  // slot 0: all texels 0
     chain.accumulated = 50;
     chain.Trace();
@@ -436,7 +461,7 @@ TEST_P(TraceReflectionVariants, TextureScalesTheAccumulatedValue) {
     EXPECT_EQ(chain.accumulated, chain.Add(0)) << "only the last bounce, on A, counts";
   }
   {
-    Chain chain(GetParam());
+    Chain chain(GetParam().run);
     chain.world->scene.spheres[1].texture = 1;
     for (auto& row : chain.world->textures.texels[1]) {
       for (int16_t& t : row) t = 255;
@@ -551,11 +576,6 @@ TEST(SampleTexture, UniformTexturesGiveTheirValue) {
 
 // ---- Pixel steps ----------------------------------------------------------
 
-float RowSquareSum(int r) {
-  const float dy = float(r - X(eye.y));
-  return float(X(dy) * dy + X(160) * 160);
-}
-
 void FillSlot(World& world, int slot, int16_t value) {
   for (auto& row : world.textures.texels[slot]) {
     for (int16_t& t : row) t = value;
@@ -563,6 +583,33 @@ void FillSlot(World& world, int slot, int16_t value) {
 }
 
 constexpr RowSpan whole{spanWhole, 0, 319}, none{spanNone, 0, 319};
+
+// The renderer's steps for pixel (x, r): its ray and floor sample as the
+// pixel cache holds them, the sphere shadows found for the scene, and
+// every sphere a candidate shadow on the floor.
+bool Shade(const World& world, const RowSpan (&spans)[sphereCount], int x, int r, int& colour,
+           float& farLight) {
+  SphereShadows shadows;
+  FindSphereShadows(world.scene, shadows);
+  const Vector ray = PixelRay(world.tables, x, r, RowSquareSum(r));
+  FloorSample floor;
+  SampleFloor(world.scene, ray, floor);
+  return ShadePixel(world, shadows, spans, x, ray, floor, anyBlocker, colour, farLight);
+}
+
+// The renderer's rows, from the pixel cache and the sphere shadows found
+// for the scene, as the frame cycle draws them.
+struct Rows {
+  explicit Rows(const World& w) : world(w) { PreparePixelCache(world, *cache); }
+  void Render(const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+              std::vector<FarFloorPixel>& far) const {
+    SphereShadows shadows;
+    FindSphereShadows(world.scene, shadows);
+    RenderRow(world, *cache, shadows, spans, r, frame, far);
+  }
+  const World& world;
+  std::unique_ptr<PixelCache> cache = std::make_unique<PixelCache>();
+};
 
 // Sphere (160, 100, 80) radius 50 seen at its centre pixel (160, 100): the
 // ray (0, 0, 1) meets it at (160, 100, 30), normal and view (0, 0, -1). Lamp 0
@@ -579,7 +626,7 @@ TEST(ShadePixel, SphereCentrePixelByHand) {
 
   int colour = -1;
   float farLight;
-  ASSERT_TRUE(ShadePixel(*world, spans, 160, 100, RowSquareSum(100), colour, farLight));
+  ASSERT_TRUE(Shade(*world, spans, 160, 100, colour, farLight));
   EXPECT_EQ(colour, 111);
 
   // Textured: blend x shade / 101, clamped to 255.
@@ -587,7 +634,7 @@ TEST(ShadePixel, SphereCentrePixelByHand) {
   for (const auto& [texel, expected] : textured) {
     world->scene.spheres[0].texture = 1;
     FillSlot(*world, 1, texel);
-    ASSERT_TRUE(ShadePixel(*world, spans, 160, 100, RowSquareSum(100), colour, farLight));
+    ASSERT_TRUE(Shade(*world, spans, 160, 100, colour, farLight));
     EXPECT_EQ(colour, expected) << "texel " << texel;
   }
 
@@ -595,7 +642,7 @@ TEST(ShadePixel, SphereCentrePixelByHand) {
   auto frame = std::make_unique<Frame>();
   std::vector<FarFloorPixel> far;
   world->scene.spheres[0].texture = -1;
-  RenderRow(*world, spans, 100, *frame, far);
+  Rows(*world).Render(spans, 100, *frame, far);
   EXPECT_EQ(frame->pixels[99][160], 111);
 }
 
@@ -617,7 +664,7 @@ TEST(ShadePixel, ShadeIsClampedBeforeAndAfterTheTexture) {
     if (texel >= 0) FillSlot(*world, 0, int16_t(texel));
     int colour = -1;
     float farLight;
-    ASSERT_TRUE(ShadePixel(*world, spans, 160, 100, RowSquareSum(100), colour, farLight));
+    ASSERT_TRUE(Shade(*world, spans, 160, 100, colour, farLight));
     EXPECT_EQ(colour, expected) << "texel " << texel;
   }
 }
@@ -632,7 +679,7 @@ TEST(ShadePixel, EqualDistanceTieGoesToTheLowerIndex) {
     Place(world->scene.spheres[1], {160, 100, 80}, 50, black == 1 ? 0 : -1);
     int colour = -1;
     float farLight;
-    ASSERT_TRUE(ShadePixel(*world, spans, 160, 100, RowSquareSum(100), colour, farLight));
+    ASSERT_TRUE(Shade(*world, spans, 160, 100, colour, farLight));
     EXPECT_EQ(colour, black == 0 ? 0 : 111) << "black sphere " << black;
   }
 }
@@ -652,7 +699,7 @@ TEST(ShadePixel, SpanDecidesWhetherASphereIsTried) {
     const RowSpan spans[sphereCount] = {span, none, none};
     int colour = -1;
     float farLight;
-    EXPECT_EQ(ShadePixel(*world, spans, 160, 100, RowSquareSum(100), colour, farLight), hit)
+    EXPECT_EQ(Shade(*world, spans, 160, 100, colour, farLight), hit)
         << "state " << span.state << " columns " << span.firstColumn << ".." << span.lastColumn;
     if (hit) {
       EXPECT_EQ(colour, 111);
@@ -663,14 +710,15 @@ TEST(ShadePixel, SpanDecidesWhetherASphereIsTried) {
 // A ray that meets neither a sphere nor the floor leaves the screen as it was.
 TEST(RenderRow, PixelThatNothingHitsKeepsTheScreen) {
   auto world = MakeWorld();
+  const Rows rows(*world);
   const RowSpan spans[sphereCount] = {none, none, none};
   auto frame = std::make_unique<Frame>();
   std::memset(frame->pixels, 77, sizeof frame->pixels);
   std::vector<FarFloorPixel> far;
-  RenderRow(*world, spans, 20, *frame, far);
+  rows.Render(spans, 20, *frame, far);
   EXPECT_EQ(frame->pixels[179][319], 77) << "floor behind the eye (t < 0)";
   EXPECT_NE(frame->pixels[179][0], 77) << "floor in front";
-  RenderRow(*world, spans, 100, *frame, far);
+  rows.Render(spans, 100, *frame, far);
   EXPECT_EQ(frame->pixels[99][160], 77) << "ray parallel to the floor";
   EXPECT_EQ(frame->pixels[99][200], 77) << "floor behind the eye";
   for (int y = 0; y < Frame::height; ++y) {
@@ -736,7 +784,7 @@ Expected ExpectedPixel(const World& world, const RowSpan (&spans)[sphereCount], 
   LightIntensity(scene, hit, view, normal, e.light);
   if (e.light < 255) {
     float depth = 0;
-    TraceReflection(scene, world.textures, hit, mirror, e.reflected, depth);
+    TraceReflection(world, anySphereShadows, hit, mirror, e.reflected, depth);
   }
   float shade = F(X(e.reflected) * 0.4f + e.light);
   if (shade > 255) shade = 255;
@@ -751,38 +799,55 @@ Expected ExpectedPixel(const World& world, const RowSpan (&spans)[sphereCount], 
 }
 
 // Whole rows of a scene with a plain and a textured mirror sphere, which
-// shadow the floor and reflect each other, against the steps above.
-TEST(ShadePixel, RowsMatchTheStepByStepComputation) {
+// shadow the floor and reflect each other, drawn by the renderer from its
+// pixel cache, against the steps above.
+TEST(RenderRow, RowsMatchTheStepByStepComputation) {
   auto world = MakeWorld();
   Place(world->scene.spheres[0], {110, 110, 150}, 70);
   Place(world->scene.spheres[1], {235, 85, 100}, 50, 1, 30);
   for (int r = 0; r < textureSize; ++r) {
     for (int c = 0; c < textureSize; ++c) world->textures.at(c, r, 1) = int16_t((2 * c + r) & 255);
   }
-  auto spans = std::make_unique<FrameSpans>();
-  ComputeFrameSpans(*world, *spans);
+  const Rows rows(*world);
+  PassedRows passed;
+  FindPassedRows(*world, passed);
 
   int floor = 0, farFloor = 0, mirrored = 0, textured = 0, undrawn = 0;
   for (int r : {20, 45, 70, 100, 130, 160, 179}) {
+    RowSpan spans[sphereCount];
+    RowSpans(*world, passed, r, spans);
+    const int line = 199 - r;
+    // Drawn twice over different backgrounds, so an undrawn pixel shows.
+    auto frame = std::make_unique<Frame>(), other = std::make_unique<Frame>();
+    std::memset(frame->pixels, 77, sizeof frame->pixels);
+    std::memset(other->pixels, 78, sizeof other->pixels);
+    std::vector<FarFloorPixel> far, otherFar;
+    rows.Render(spans, r, *frame, far);
+    rows.Render(spans, r, *other, otherFar);
+    size_t nextFar = 0;
     for (int x = 0; x < screenWidth; ++x) {
-      const Expected e = ExpectedPixel(*world, spans->of(r), x, r);
-      int colour = -2;
-      float farLight = -1;
-      const bool drawn = ShadePixel(*world, spans->of(r), x, r, RowSquareSum(r), colour, farLight);
-      ASSERT_EQ(drawn, e.drawn) << x << " " << r;
-      if (!drawn) {
-        ++undrawn;
-      } else if (e.farFloor) {
+      const Expected e = ExpectedPixel(*world, spans, x, r);
+      const bool drawn = frame->pixels[line][x] != 77 || other->pixels[line][x] != 78;
+      if (e.farFloor) {
         ++farFloor;
-        ASSERT_EQ(colour, -1) << x << " " << r;
-        ASSERT_EQ(farLight, e.light) << x << " " << r;
+        ASSERT_LT(nextFar, far.size()) << x << " " << r;
+        EXPECT_EQ(far[nextFar].x, x) << r;
+        EXPECT_EQ(far[nextFar].line, line) << x << " " << r;
+        EXPECT_EQ(far[nextFar].light, e.light) << x << " " << r;
+        ++nextFar;
+        ASSERT_FALSE(drawn) << "far floor pixels are plotted after the row: " << x << " " << r;
+      } else if (!e.drawn) {
+        ++undrawn;
+        ASSERT_FALSE(drawn) << x << " " << r;
       } else {
-        ASSERT_EQ(colour, e.colour) << x << " " << r;
+        ASSERT_EQ(frame->pixels[line][x], e.colour) << x << " " << r;
+        ASSERT_EQ(other->pixels[line][x], e.colour) << x << " " << r;
         floor += !e.sphere;
         mirrored += e.reflected > 0;
         textured += e.textured;
       }
     }
+    EXPECT_EQ(nextFar, far.size()) << r;
   }
   EXPECT_GT(floor, 100);
   EXPECT_GT(farFloor, 0);
@@ -798,7 +863,7 @@ TEST(RenderRow, FarFloorPixelsDrawOneRandomNumberEach) {
   const RowSpan spans[sphereCount] = {none, none, none};
   auto frame = std::make_unique<Frame>();
   std::vector<FarFloorPixel> far;
-  RenderRow(*world, spans, 100, *frame, far);
+  Rows(*world).Render(spans, 100, *frame, far);
   // Row 100 meets the floor beyond z 32766 only at columns 158 and 159.
   ASSERT_EQ(far.size(), 2u);
   EXPECT_EQ(far[0].x, 158);

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "render/row_tables.h"
+#include "render/camera.h"
 #include "texture/load_texture.h"
 
 #include <fcntl.h>
@@ -136,9 +136,9 @@ Image ReadPng(const std::string& path) {
   }
   png_read_update_info(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
-  std::vector<uint8_t> rows(rowBytes * height);
-  std::vector<png_bytep> pointers(height);
-  for (int y = 0; y < height; ++y) pointers[y] = rows.data() + y * rowBytes;
+  std::vector<uint8_t> rows(rowBytes * size_t(height));
+  std::vector<png_bytep> pointers(static_cast<size_t>(height));
+  for (size_t y = 0; y < pointers.size(); ++y) pointers[y] = rows.data() + y * rowBytes;
   png_read_image(png, pointers.data());
   image.width = width;
   image.height = height;

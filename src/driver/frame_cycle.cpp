@@ -19,10 +19,8 @@ FrameCycle::FrameCycle(World& world, Random& random, Frame& frame, Console& cons
     : world_(world), random_(random), frame_(frame), console_(console), platform_(platform),
       options_(options) {
   if (options_.threads > 1) workers_ = std::make_unique<RowWorkers>(options_.threads);
-  if (!options_.reference) {
-    cache_ = std::make_unique<PixelCache>();
-    PreparePixelCache(world_, *cache_);
-  }
+  cache_ = std::make_unique<PixelCache>();
+  PreparePixelCache(world_, *cache_);
 }
 
 FrameCycle::~FrameCycle() = default;
@@ -32,19 +30,15 @@ void FrameCycle::BeginPicture() {
   ClearScreen(frame_, console_);
   platform_.Present(frame_, true);
   frameStart_ = platform_.ReadClock();
-  if (cache_) {
-    FindPassedRows(world_, passed_);
-    FindSphereShadows(world_.scene, shadows_);
-  } else {
-    ComputeFrameSpans(world_, spans_);
-  }
+  FindPassedRows(world_, passed_);
+  FindSphereShadows(world_.scene, shadows_);
   nextRow_ = firstImageRow;
   phase_ = Phase::rows;
 }
 
 void FrameCycle::RenderRows(int first, int count) {
   far_.clear();
-  const FrameJob job{&world_, &frame_, &spans_, cache_.get(), &passed_, &shadows_};
+  const FrameJob job{world_, frame_, *cache_, passed_, shadows_};
   if (workers_ && count > 1) {
     workers_->Render(job, first, count, far_);
   } else {

@@ -10,7 +10,11 @@
 #include "scene/scene.h"
 #include "screen/frame.h"
 #include "arith/random.h"
-#include "render/render_frame.h"
+#include "render/floor.h"
+#include "render/lighting.h"
+#include "render/pixel_cache.h"
+#include "render/row_span.h"
+#include "render/world.h"
 
 namespace orbeline {
 
@@ -21,7 +25,6 @@ struct CycleOptions {
   bool placeSpheres = true;  // false: keep the scene that is set
   bool pause = true;         // false: the next picture starts at once
   int threads = 1;           // rows rendered at once
-  bool reference = false;    // the plain renderer, without the pixel cache and culling
 };
 
 enum class StepResult {
@@ -63,8 +66,7 @@ class FrameCycle {
   Phase phase_ = Phase::start;
   int nextRow_ = firstImageRow;
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
-  FrameSpans spans_{};    // the reference renderer's
-  PassedRows passed_{};   // the fast renderer's
+  PassedRows passed_{};
   SphereShadows shadows_{};
   std::vector<FarFloorPixel> far_;
 };

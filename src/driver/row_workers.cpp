@@ -6,24 +6,22 @@
 
 #include "base/fault.h"
 #include "arith/numeric.h"
+#include "render/row.h"
+#include "render/row_order.h"
 
 namespace orbeline {
 
 void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far) {
   ClearArithmetic();
-  if (job.cache) {
-    RowSpan spans[sphereCount];
-    RowSpans(*job.world, *job.passed, r, spans);
-    RenderRowFast(*job.world, *job.cache, *job.shadows, spans, r, *job.frame, far);
-  } else {
-    RenderRow(*job.world, job.spans->of(r), r, *job.frame, far);
-  }
+  RowSpan spans[sphereCount];
+  RowSpans(job.world, job.passed, r, spans);
+  RenderRow(job.world, job.cache, job.shadows, spans, r, job.frame, far);
   CheckArithmetic("RenderFrame");
 }
 
 // A thread that cannot be started (no memory for its stack, or a limit on
 // threads) is an error, reported after the ones started have ended.
-RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(threads) {
+RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(size_t(threads)) {
   try {
     threads_.reserve(size_t(threads));
     for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
@@ -54,11 +52,12 @@ void RowWorkers::TakeRows(int index) {
   try {
     for (int i; (i = nextRow_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
       const int k = order_[i];
-      far_[k].pixels.clear();
-      RenderRowChecked(job_, first_ + k, far_[k].pixels);
+      std::vector<FarFloorPixel>& rowFar = far_[size_t(k)].pixels;
+      rowFar.clear();
+      RenderRowChecked(*job_, first_ + k, rowFar);
     }
   } catch (...) {
-    faults_[index] = std::current_exception();
+    faults_[size_t(index)] = std::current_exception();
     nextRow_ = count_;  // the others stop at their next row
   }
 }
@@ -90,10 +89,10 @@ void RowWorkers::Work(int index) {
 
 void RowWorkers::Render(const FrameJob& job, int first, int count,
                         std::vector<FarFloorPixel>& far) {
-  job_ = job;
+  job_ = &job;
   first_ = first;
   count_ = count;
-  OrderRowsByCost(*job.world, first, count, order_);
+  OrderRowsByCost(job.world, first, count, order_);
   for (auto& fault : faults_) fault = nullptr;
   nextRow_.store(0, std::memory_order_relaxed);
   working_.store(int(threads_.size()), std::memory_order_relaxed);
@@ -104,7 +103,10 @@ void RowWorkers::Render(const FrameJob& job, int first, int count,
   for (auto& fault : faults_) {
     if (fault) std::rethrow_exception(fault);
   }
-  for (int k = 0; k < count; ++k) far.insert(far.end(), far_[k].pixels.begin(), far_[k].pixels.end());
+  for (int k = 0; k < count; ++k) {
+    const std::vector<FarFloorPixel>& rowFar = far_[size_t(k)].pixels;
+    far.insert(far.end(), rowFar.begin(), rowFar.end());
+  }
 }
 
 }  // namespace orbeline

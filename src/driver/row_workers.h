@@ -9,19 +9,21 @@
 #include <thread>
 #include <vector>
 
-#include "render/render_frame.h"
+#include "render/floor.h"
+#include "render/lighting.h"
+#include "render/pixel_cache.h"
+#include "render/row_span.h"
+#include "render/world.h"
 
 namespace orbeline {
 
-// What the rows of one frame are rendered from: the reference renderer
-// with the frame's spans, or the fast one with the cache and passed rows.
+// What the rows of one frame are rendered from.
 struct FrameJob {
-  const World* world = nullptr;
-  Frame* frame = nullptr;
-  const FrameSpans* spans = nullptr;  // reference
-  const PixelCache* cache = nullptr;  // fast
-  const PassedRows* passed = nullptr;
-  const SphereShadows* shadows = nullptr;
+  const World& world;
+  Frame& frame;
+  const PixelCache& cache;
+  const PassedRows& passed;
+  const SphereShadows& shadows;
 };
 
 // One image row; an overflow or a division by zero in it throws.
@@ -51,7 +53,7 @@ class RowWorkers {
   alignas(64) std::atomic<int> working_{0};          // helpers still on the batch
   std::atomic<bool> stopping_{false};
 
-  FrameJob job_;
+  const FrameJob* job_ = nullptr;  // the batch's, while Render runs
   int first_ = 0, count_ = 0;
   int16_t order_[imageRows];  // rows of the batch, dearest first
   struct alignas(64) RowFar {  // a cache line apart, as threads fill them at once

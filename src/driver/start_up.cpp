@@ -6,7 +6,7 @@
 
 #include "base/fault.h"
 #include "platform/platform.h"
-#include "render/row_tables.h"
+#include "render/camera.h"
 #include "texture/load_texture.h"
 
 namespace orbeline {

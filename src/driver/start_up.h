@@ -7,7 +7,7 @@
 #include "palette/ramp_palette.h"
 #include "screen/frame.h"
 #include "arith/random.h"
-#include "render/render_frame.h"
+#include "render/world.h"
 
 namespace orbeline {
 

@@ -1,10 +1,13 @@
-// Ray-sphere roots of t^2 + b t + c = 0 for a unit ray direction.
+// Ray-sphere roots of t^2 + b t + c = 0 for a unit ray direction, and the
+// search for the nearest sphere along a ray.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "arith/extended.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 
@@ -25,6 +28,31 @@ inline int16_t SphereRoots(float& b, float& c) {
   if (c <= 0.1f && b <= 0.1f) return rootsNone;
   if (b <= 0.1f) b = c;
   return rootsCross;
+}
+
+// The sphere with the nearest usable root along a ray, -1 for none. Only the
+// spheres set in tried (bit i: sphere i) are tried, in index order;
+// quadratic(i, b, c) sets sphere i's b and c, or returns false when the
+// sphere is known to give no usable root. nearest starts as the bound a
+// root must be below and ends as the best root; a root replaces the best
+// only when strictly nearer, so ties keep the lower index. The search ends
+// at the first best root at or below stopAt (never, by default). It runs
+// for every ray, so it is inlined into each caller, with its quadratic.
+template <class Quadratic>
+[[gnu::always_inline]] inline int NearestRoot(unsigned tried, Quadratic&& quadratic, float& nearest,
+                float stopAt = std::numeric_limits<float>::quiet_NaN()) {
+  int found = -1;
+  for (int i = 0; i < sphereCount; ++i) {
+    if (!(tried >> i & 1)) continue;
+    float b, c;
+    if (!quadratic(i, b, c)) continue;
+    if (SphereRoots(b, c) != rootsNone && b < nearest) {
+      nearest = b;
+      found = i;
+      if (nearest <= stopAt) break;
+    }
+  }
+  return found;
 }
 
 }  // namespace orbeline

@@ -1,9 +1,5 @@
 #include "render/lighting.h"
 
-#include "geometry/may_hit.h"
-#include "geometry/sphere_roots.h"
-#include "geometry/vector_ops.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,43 +15,20 @@ X Power82(X s) {
 }  // namespace
 
 void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, float& term) {
+  constexpr int diffuseFactor = 125, highlightFactor = 127;
+  constexpr float lampWeight = 0.4f;
   const float cosine = float(Dot(normal, toLight));
   const float k = float(X(2) * cosine);
   const Vector mirrored{float(X(k) * normal.x - toLight.x), float(X(k) * normal.y - toLight.y),
                         float(X(k) * normal.z - toLight.z)};
   const float s = float(Dot(view, mirrored));
-  if (s <= 0) {
-    term = float(X(cosine) * 125 * 0.4f);
-  } else if (s > 1) {
-    term = float((X(cosine) * 125 + 127) * 0.4f);
-  } else {
-    term = float((Power82(s) * 127 + X(cosine) * 125) * 0.4f);
-  }
+  // The highlight s^82 counts 1 above s = 1 and nothing at or below s = 0.
+  const X diffuse = X(cosine) * diffuseFactor;
+  const X lit = s <= 0  ? diffuse
+                : s > 1 ? diffuse + highlightFactor
+                        : Power82(s) * highlightFactor + diffuse;
+  term = float(lit * lampWeight);
 }
-
-// The first sphere (in index order) whose usable distance is not beyond the
-// lamp blocks it; nearer candidates lower the bar for later ones.
-template <bool cull>
-bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              float dist, unsigned candidates) {
-  float blocker = 9.9e9f;
-  for (int i = 0; i < sphereCount; ++i) {
-    const Sphere& s = scene.spheres[i];
-    if (!(candidates >> i & 1)) continue;
-    if (cull && (!MayShadow(point, lamp.position, s) || !MayHitSphere(point, toLight, dist, s))) continue;
-    const Vector w{point.x - s.centre.x, point.y - s.centre.y,
-                   point.z - s.centre.z};
-    float b = float(2 * Dot(toLight, w) / dist);
-    float c = float(Dot(w, w) - s.radiusSq);
-    if (SphereRoots(b, c) != rootsNone && b < blocker) {
-      blocker = b;
-      if (dist >= blocker) return true;
-    }
-  }
-  return false;
-}
-template bool Shadowed<false>(const Scene&, const Light&, const Vector&, const Vector&, float, unsigned);
-template bool Shadowed<true>(const Scene&, const Light&, const Vector&, const Vector&, float, unsigned);
 
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist) {
   toLight = {lamp.position.x - point.x, lamp.position.y - point.y,
@@ -78,33 +51,10 @@ float ClampLight(float total) {
   return total;
 }
 
-namespace {
-template <bool cull>
-void Intensity(const Scene& scene, const Vector& point, const Vector& view, const Vector& normal,
-               float& intensity, const unsigned* candidates) {
-  float total = 0;
-  for (int l = 0; l < lightCount; ++l) {
-    const Light& lamp = scene.lights[l];
-    Vector toLight;
-    float dist;
-    LampOffset(lamp, point, toLight, dist);
-    if (!Shadowed<cull>(scene, lamp, point, toLight, dist, candidates ? candidates[l] : 7)) {
-      total = AddLight(total, LampTerm(toLight, dist, view, normal));
-    }
-  }
-  intensity = ClampLight(total);
-}
-}  // namespace
-
-void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity) {
-  Intensity<false>(scene, point, view, normal, intensity, nullptr);
-}
-
-void LightIntensityFast(const Scene& scene, const Vector& point, const Vector& view,
-                        const Vector& normal, float& intensity, const unsigned* candidates) {
-  Intensity<true>(scene, point, view, normal, intensity, candidates);
-}
+template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&, float,
+                                  unsigned);
+template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
+                                        float&, const unsigned (&)[lightCount]);
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such

@@ -1,38 +1,43 @@
 // Light at a surface point from both lamps, with sphere shadows.
 #pragma once
 
+#include "geometry/sphere_roots.h"
+#include "geometry/vector_ops.h"
+#include "render/shortcuts.h"
 #include "scene/scene.h"
 
 namespace orbeline {
 
+// Sets of spheres, bit i for sphere i.
+constexpr unsigned everySphere = (1u << sphereCount) - 1;
+// Per lamp, the spheres that may block it, for any point.
+constexpr unsigned anyBlocker[lightCount] = {everySphere, everySphere};
+
 // One unblocked lamp: diffuse 125 cos plus a highlight 127 s^82, times 0.4.
 void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, float& term);
 
-// Sum over the lamps that no sphere blocks, clamped to 0..254.
-void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity);
-
-// True when some sphere blocks the path from point to the lamp, whose
-// offset toLight = lamp - point has the length dist. Only the spheres whose
-// bit is set in candidates are tried: the others must be known to give no
-// hit. With cull, spheres that certainly give no hit are skipped too.
-template <bool cull>
-bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              float dist, unsigned candidates = 7);
-
 // The steps of LightIntensity, for callers that keep some of them:
-// toLight = lamp - point and its length; the lamp's term; the running sum
-// and its final clamp to 0..254.
+// toLight = lamp - point and its length dist; the lamp's term; the running
+// sum and its final clamp to 0..254.
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist);
 float LampTerm(Vector toLight, float dist, const Vector& view, const Vector& normal);
 float AddLight(float total, float term);
 float ClampLight(float total);
 
-// LightIntensity with the shadow tests culled: the same values, faster.
-// candidates, per lamp, may leave out spheres known not to shadow point.
-void LightIntensityFast(const Scene& scene, const Vector& point, const Vector& view,
-                        const Vector& normal, float& intensity,
-                        const unsigned* candidates = nullptr);
+// True when some sphere blocks the path from point to the lamp, whose
+// offset toLight = lamp - point has the length dist: the first sphere (in
+// index order) whose usable distance is not beyond the lamp. Only the
+// spheres in candidates are tried; the others must be known to give no hit.
+template <class Policy = Shortcuts>
+bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
+              float dist, unsigned candidates);
+
+// Sum over the lamps that no sphere blocks, clamped to 0..254. candidates,
+// per lamp, may leave out spheres known not to shadow point.
+template <class Policy = Shortcuts>
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, float& intensity,
+                    const unsigned (&candidates)[lightCount] = anyBlocker);
 
 // For points on each sphere, per lamp, the spheres that may shadow them
 // (the sphere itself always among them), found once per scene.
@@ -40,5 +45,52 @@ struct SphereShadows {
   unsigned onSphere[sphereCount][lightCount];
 };
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows);
+// Every sphere a candidate on every sphere: right for any scene.
+constexpr SphereShadows anySphereShadows = [] {
+  SphereShadows shadows{};
+  for (auto& sphere : shadows.onSphere) {
+    for (unsigned& candidates : sphere) candidates = everySphere;
+  }
+  return shadows;
+}();
+
+template <class Policy>
+bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
+              float dist, unsigned candidates) {
+  float blocker = 9.9e9f;
+  const auto quadratic = [&](int i, float& b, float& c) {
+    const Sphere& s = scene.spheres[i];
+    if (!Policy::MayBlock(point, lamp, toLight, dist, s)) return false;
+    const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+    b = float(2 * Dot(toLight, w) / dist);
+    c = float(Dot(w, w) - s.radiusSq);
+    return true;
+  };
+  // A nearer blocker lowers the bar for later ones; the first within the
+  // lamp's distance ends the search.
+  return NearestRoot(candidates, quadratic, blocker, dist) >= 0 && dist >= blocker;
+}
+
+template <class Policy>
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, float& intensity,
+                    const unsigned (&candidates)[lightCount]) {
+  float total = 0;
+  for (int l = 0; l < lightCount; ++l) {
+    const Light& lamp = scene.lights[l];
+    Vector toLight;
+    float dist;
+    LampOffset(lamp, point, toLight, dist);
+    if (!Shadowed<Policy>(scene, lamp, point, toLight, dist, candidates[l])) {
+      total = AddLight(total, LampTerm(toLight, dist, view, normal));
+    }
+  }
+  intensity = ClampLight(total);
+}
+
+extern template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&,
+                                         float, unsigned);
+extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
+                                               const Vector&, float&, const unsigned (&)[lightCount]);
 
 }  // namespace orbeline

@@ -1,19 +1,51 @@
 // The mirror ray from sphere to sphere, up to four bounces.
 #pragma once
 
-#include "scene/scene.h"
+#include "arith/extended.h"
 #include "render/lighting.h"
-#include "texture/textures.h"
+#include "render/shortcuts.h"
+#include "render/surface.h"
+#include "render/world.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 
-// Adds 0.4 of the light at each mirrored sphere hit to accumulated; point and
-// direction move to each new hit, depth counts the bounces.
-void TraceReflection(const Scene& scene, const Textures& textures, Vector& point,
-                     Vector& direction, float& accumulated, float& depth);
-// The same with spheres that the mirror ray certainly misses skipped.
-void TraceReflectionFast(const Scene& scene, const Textures& textures, Vector& point,
-                         Vector& direction, float& accumulated, float& depth,
-                         const SphereShadows* shadows = nullptr);
+// Adds the mirror's share of the light at each mirrored sphere hit to
+// accumulated; point and direction move to each new hit, depth counts the
+// bounces. shadows: the shadow candidates of points on each sphere.
+template <class Policy = Shortcuts>
+void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
+                     Vector& direction, float& accumulated, float& depth) {
+  const Scene& scene = world.scene;
+  // Each bounce is one turn of this loop, as the recursion on the same four
+  // arguments would be.
+  for (;;) {
+    if (accumulated >= 255 || depth > 3) return;
+    float nearestDistance = 9999;
+    const int nearest = NearestRoot(
+        everySphere,
+        [&](int i, float& b, float& c) {
+          const Sphere& s = scene.spheres[i];
+          if (!Policy::MayMeet(point, direction, s)) return false;
+          const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+          b = float(2 * Dot(direction, w));
+          c = float(Dot(w, w) - s.radiusSq);
+          return true;
+        },
+        nearestDistance);
+    if (nearest < 0) return;
+    SurfaceHit hit;
+    const float light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
+    point = hit.point;
+    direction = hit.mirror;
+    accumulated = ScaleByTexture<Policy>(world.textures, scene.spheres[nearest], hit.normal,
+                                         AddMirrored(accumulated, light), bounceTextureDivisor);
+    if (accumulated > 255) return;
+    depth = float(X(depth) + 1);
+  }
+}
+
+extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
+                                                float&, float&);
 
 }  // namespace orbeline

@@ -76,4 +76,29 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const float& D, const
   if (span.firstColumn > span.lastColumn) span.state = spanNone;
 }
 
+void FindPassedRows(const World& world, PassedRows& passed) {
+  for (int i = 0; i < sphereCount; ++i) {
+    const Sphere& s = world.scene.spheres[i];
+    int r = firstImageRow;
+    while (r <= lastImageRow &&
+           !(CentreDistance(s, world.tables.rowNormals[r], world.tables.rowOffsets[r]) > s.radius)) {
+      ++r;
+    }
+    passed.from[i] = r;
+  }
+}
+
+void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]) {
+  const Vector rowOrigin{0, float(r), 0}, rowDirection{1, 0, 0};
+  for (int i = 0; i < sphereCount; ++i) {
+    spans[i] = {};
+    if (r > passed.from[i]) {
+      spans[i].state = spanPassed;
+    } else {
+      ComputeRowSpan(world.scene.spheres[i], world.tables.rowNormals[r], world.tables.rowOffsets[r],
+                     rowOrigin, rowDirection, spans[i]);
+    }
+  }
+}
+
 }  // namespace orbeline

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "scene/scene.h"
 #include "arith/extended.h"
+#include "render/world.h"
+#include "scene/scene.h"
 
 namespace orbeline {
 
@@ -32,5 +33,22 @@ inline float CentreDistance(const Sphere& sphere, const Vector& N, const float& 
 
 void ComputeRowSpan(const Sphere& sphere, const Vector& rowNormal, const float& rowOffset,
                     const Vector& rowOrigin, const Vector& rowDirection, RowSpan& span);
+
+// The spans of a frame drawn from row 20 upwards keep a sphere passed once
+// it is. PassedRows gives the same states for any row order: the first row
+// on which each sphere is passed (lastImageRow + 1 if none), found from the
+// centre distances alone; RowSpans the spans of one row from it.
+struct PassedRows {
+  int from[sphereCount];
+};
+void FindPassedRows(const World& world, PassedRows& passed);
+void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]);
+
+// The spheres whose span holds column x (bit i: sphere i).
+inline unsigned SpheresAt(const RowSpan (&spans)[sphereCount], int x) {
+  unsigned held = 0;
+  for (int i = 0; i < sphereCount; ++i) held |= unsigned(spans[i].Holds(x)) << i;
+  return held;
+}
 
 }  // namespace orbeline

@@ -1,5 +1,6 @@
-#include "render/row_tables.h"
+#include "render/camera.h"
 
+#include "arith/numeric.h"
 #include "geometry/vector_ops.h"
 
 namespace orbeline {
@@ -17,6 +18,19 @@ void PrepareRowTables(RowTables& tables) {
     tables.rowNormals[r] = n;
     tables.rowOffsets[r] = float(-Dot(n, eye));
   }
+}
+
+float RowSquareSum(int r) {
+  const float dy = float(r - X(eye.y));
+  return float(X(dy) * dy + X(eyeDepth) * eyeDepth);
+}
+
+Vector PixelRay(const RowTables& tables, int x, int r, float rowSquareSum) {
+  // (dx, dy, dz) / sqrt(dx^2 + dy^2 + dz^2), dx^2 from the table.
+  const float dx = float(x - X(eye.x)), dy = float(r - X(eye.y));
+  const int16_t k = RoundToInteger(dx, "RenderFrame");
+  const float invLen = float(1 / Sqrt(tables.squareTable(k) + X(rowSquareSum)));
+  return {dx * invLen, dy * invLen, eyeDepth * invLen};
 }
 
 }  // namespace orbeline

@@ -1,0 +1,18 @@
+// The policy of the plain steps: every sphere is solved for on every ray,
+// and the arc tangent is taken at working precision throughout.
+#pragma once
+
+#include "scene/scene.h"
+#include "texture/sample_texture.h"
+
+namespace orbeline::reference {
+
+struct Exhaustive {
+  using ArcTangent = WorkingArcTangent;
+
+  static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
+  static bool MayBlock(const Vector&, const Light&, const Vector&, float, const Sphere&) { return true; }
+  static bool MayMeet(const Vector&, const Vector&, const Sphere&) { return true; }
+};
+
+}  // namespace orbeline::reference

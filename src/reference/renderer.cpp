@@ -1,0 +1,62 @@
+#include "reference/renderer.h"
+
+#include "arith/numeric.h"
+#include "reference/exhaustive.h"
+#include "render/camera.h"
+#include "render/lighting.h"
+#include "render/reflection.h"
+#include "render/row.h"
+
+namespace orbeline::reference {
+
+void RenderFrame(const World& world, Random& random, Frame& frame) {
+  PassedRows passed;
+  FindPassedRows(world, passed);
+  std::vector<FarFloorPixel> far;
+  for (int r = firstImageRow; r <= lastImageRow; ++r) {
+    far.clear();
+    ClearArithmetic();
+    RowSpan spans[sphereCount];
+    RowSpans(world, passed, r, spans);
+    RenderRow(world, spans, r, frame, far);
+    CheckArithmetic("RenderFrame");
+    for (const FarFloorPixel& pixel : far) PlotFarFloor(pixel, random, frame);
+  }
+}
+
+void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+               std::vector<FarFloorPixel>& far) {
+  const float rowSquareSum = RowSquareSum(r);
+  for (int x = 0; x < screenWidth; ++x) {
+    int colour;
+    float farLight = 0;
+    if (ShadePixel(world, spans, x, r, rowSquareSum, colour, farLight)) {
+      DrawPixel(x, 199 - r, colour, farLight, frame, far);
+    }
+  }
+}
+
+bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
+                float rowSquareSum, int& colour, float& farLight) {
+  const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
+  FloorSample floor;
+  SampleFloor(world.scene, ray, floor);
+  return orbeline::ShadePixel<Exhaustive>(world, anySphereShadows, spans, x, ray, floor, anyBlocker,
+                                          colour, farLight);
+}
+
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, float& intensity) {
+  orbeline::LightIntensity<Exhaustive>(scene, point, view, normal, intensity);
+}
+
+void TraceReflection(const World& world, Vector& point, Vector& direction, float& accumulated,
+                     float& depth) {
+  orbeline::TraceReflection<Exhaustive>(world, anySphereShadows, point, direction, accumulated, depth);
+}
+
+X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere) {
+  return orbeline::SampleTexture<WorkingArcTangent>(textures, surfaceNormal, sphere);
+}
+
+}  // namespace orbeline::reference

@@ -1,0 +1,39 @@
+// The plain renderer the tests hold the product to: the renderer's own steps
+// without any of the work it saves, so no pixel cache, no sphere or shadow
+// candidates, no miss tests, the arc tangent at working precision, and the
+// rows one after the other on one thread.
+#pragma once
+
+#include <vector>
+
+#include "render/floor.h"
+#include "render/row_span.h"
+#include "render/world.h"
+#include "screen/frame.h"
+
+namespace orbeline {
+class Random;
+}
+
+namespace orbeline::reference {
+
+// Image rows 20..179 of the world's scene, far floor noise included, as the
+// frame cycle draws them; an overflow or a division by zero throws.
+void RenderFrame(const World& world, Random& random, Frame& frame);
+
+// The pixels of image row r; far floor pixels are appended to far.
+void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+               std::vector<FarFloorPixel>& far);
+
+// One pixel: false when nothing is hit; colour -1 and farLight for a far
+// floor pixel.
+bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
+                float rowSquareSum, int& colour, float& farLight);
+
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, float& intensity);
+void TraceReflection(const World& world, Vector& point, Vector& direction, float& accumulated,
+                     float& depth);
+X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere);
+
+}  // namespace orbeline::reference

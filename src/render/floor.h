@@ -1,0 +1,52 @@
+// The floor seen by a primary ray: its point, the light there for each set
+// of shadowed lamps and the striped colour, and the far floor's noise.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/lighting.h"
+#include "render/shortcuts.h"
+#include "scene/scene.h"
+
+namespace orbeline {
+
+struct Frame;
+class Random;
+
+// What a primary ray's floor point needs, whatever the spheres.
+struct FloorSample {
+  enum Kind : uint8_t { noFloor, nearFloor, farFloor };  // far: z at or beyond 32766
+  Vector point;
+  float lampDistance[lightCount];
+  float light[4];     // by the set of shadowed lamps (bit l: lamp l)
+  uint8_t colour[4];  // near floor: the colour for that light
+  Kind kind;
+};
+void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor);
+
+// The set of lamps (bit l: lamp l) that spheres hide from the floor point;
+// candidates per lamp as for Shadowed.
+template <class Policy = Shortcuts>
+int ShadowedLamps(const Scene& scene, const FloorSample& floor,
+                  const unsigned (&candidates)[lightCount]) {
+  int shadowed = 0;
+  for (int l = 0; l < lightCount; ++l) {
+    const Vector& lamp = scene.lights[l].position;
+    const Vector toLight{lamp.x - floor.point.x, lamp.y - floor.point.y, lamp.z - floor.point.z};
+    shadowed |= Shadowed<Policy>(scene, scene.lights[l], floor.point, toLight,
+                                 floor.lampDistance[l], candidates[l]) << l;
+  }
+  return shadowed;
+}
+
+// A far floor pixel, whose base shade is a fresh random number: drawn after
+// its row, in column order, so any row order gives one sequence.
+struct FarFloorPixel {
+  int16_t x, line;
+  float light;
+};
+// Colour of a far floor pixel from base RoundToInteger(Random * 3 + 128).
+void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame);
+
+}  // namespace orbeline

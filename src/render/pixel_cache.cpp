@@ -1,0 +1,78 @@
+#include "render/pixel_cache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbeline {
+
+namespace {
+
+// The ball around the floor points of a run, and how the lamps see it: a
+// line from a lamp to any point of the ball is within angle spread of the
+// line to its centre (spread bounds asin(radius / distance)).
+void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCache::Block& block) {
+  double sum[3] = {}, count = 0;
+  for (int i = 0; i < PixelCache::blockWidth; ++i) {
+    if (pixels[i].floor.kind == FloorSample::noFloor) continue;
+    const Vector& p = pixels[i].floor.point;
+    sum[0] += p.x, sum[1] += p.y, sum[2] += p.z, count += 1;
+  }
+  block.floor = count > 0;
+  if (!block.floor) return;
+  for (double& v : sum) v /= count;
+  double radius = 0;
+  for (int i = 0; i < PixelCache::blockWidth; ++i) {
+    if (pixels[i].floor.kind == FloorSample::noFloor) continue;
+    const Vector& p = pixels[i].floor.point;
+    const double d[3] = {p.x - sum[0], p.y - sum[1], p.z - sum[2]};
+    radius = std::max(radius, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+  }
+  block.radius = radius * (1 + 1e-9) + 1e-6;
+  for (int l = 0; l < lightCount; ++l) {
+    const Vector& lamp = scene.lights[l].position;
+    const double e[3] = {sum[0] - lamp.x, sum[1] - lamp.y, sum[2] - lamp.z};
+    const double distance = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    for (int k = 0; k < 3; ++k) block.lampDirection[l][k] = e[k] / distance;
+    block.lampDistance[l] = distance;
+    block.spread[l] = distance > 2 * block.radius ? 1.5708 * block.radius / (distance - block.radius)
+                                                  : INFINITY;
+  }
+}
+
+}  // namespace
+
+void PreparePixelCache(const World& world, PixelCache& cache) {
+  for (int r = firstImageRow; r <= lastImageRow; ++r) {
+    const float rowSquareSum = RowSquareSum(r);
+    for (int x = 0; x < screenWidth; ++x) {
+      PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
+      p.ray = PixelRay(world.tables, x, r, rowSquareSum);
+      SampleFloor(world.scene, p.ray, p.floor);
+    }
+    for (int b = 0; b < PixelCache::blocksPerRow; ++b) {
+      PrepareBlock(world.scene, &cache.pixels[r - firstImageRow][b * PixelCache::blockWidth],
+                   cache.blocks[r - firstImageRow][b]);
+    }
+  }
+}
+
+// The spheres left out are farther from every line between the lamp and
+// the block than their radius by more than the margin of MayShadow.
+unsigned BlockShadowCandidates(const Scene& scene, const PixelCache::Block& block, int l) {
+  const Vector& lamp = scene.lights[l].position;
+  const double* e = block.lampDirection[l];
+  unsigned candidates = 0;
+  for (int i = 0; i < sphereCount; ++i) {
+    const Sphere& s = scene.spheres[i];
+    const double a[3] = {double(s.centre.x) - lamp.x, double(s.centre.y) - lamp.y,
+                         double(s.centre.z) - lamp.z};
+    const double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], length = std::sqrt(aa);
+    const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
+    const double threshold = length * block.spread[l] + s.radius +
+                             0.003 * (block.lampDistance[l] + block.radius + length + s.radius);
+    if (!(aa - ae * ae > threshold * threshold)) candidates |= 1u << i;
+  }
+  return candidates;
+}
+
+}  // namespace orbeline

@@ -1,0 +1,26 @@
+#include "render/row.h"
+
+namespace orbeline {
+
+void RenderRow(const World& world, const PixelCache& cache, const SphereShadows& shadows,
+               const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+               std::vector<FarFloorPixel>& far) {
+  const int line = 199 - r;
+  unsigned candidates[lightCount];
+  for (int x = 0; x < screenWidth; ++x) {
+    const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
+    if (x % PixelCache::blockWidth == 0) {
+      const PixelCache::Block& block = cache.blocks[r - firstImageRow][x / PixelCache::blockWidth];
+      for (int l = 0; l < lightCount; ++l) {
+        candidates[l] = block.floor ? BlockShadowCandidates(world.scene, block, l) : 0;
+      }
+    }
+    int colour;
+    float farLight = 0;
+    if (ShadePixel<Shortcuts>(world, shadows, spans, x, p.ray, p.floor, candidates, colour, farLight)) {
+      DrawPixel(x, line, colour, farLight, frame, far);
+    }
+  }
+}
+
+}  // namespace orbeline

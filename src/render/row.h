@@ -1,0 +1,95 @@
+// One image row: a primary ray per pixel, nearest sphere first, else the
+// floor; row r is drawn on screen line 199 - r.
+#pragma once
+
+#include <vector>
+
+#include "arith/numeric.h"
+#include "geometry/sphere_roots.h"
+#include "geometry/vector_ops.h"
+#include "render/floor.h"
+#include "render/lighting.h"
+#include "render/pixel_cache.h"
+#include "render/reflection.h"
+#include "render/row_span.h"
+#include "render/shortcuts.h"
+#include "render/surface.h"
+#include "render/world.h"
+#include "screen/frame.h"
+
+namespace orbeline {
+
+// Colour of the primary ray's hit on sphere index at distance t: its light,
+// plus the mirror's share of what the mirror ray gathers, scaled by the
+// texture.
+template <class Policy = Shortcuts>
+int ShadeSphere(const World& world, const SphereShadows& shadows, int index, float t,
+                const Vector& ray) {
+  SurfaceHit hit;
+  const float light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
+  float reflectedLight = 0;
+  if (light < 255) {
+    float bounceDepth = 0;
+    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth);
+  }
+  float pixelShade = AddMirrored(light, reflectedLight);
+  if (pixelShade > 255) pixelShade = 255;
+  pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
+                                      pixelShade, pixelTextureDivisor);
+  if (pixelShade > 255) pixelShade = 255;
+  return RoundToInteger(pixelShade, "RenderFrame");
+}
+
+// The pixel steps of column x, given its primary ray and floor sample:
+// false when nothing is hit (the pixel keeps the screen's colour); colour
+// -1 and farLight for a far floor pixel. floorCandidates: per lamp, the
+// spheres that may shadow the floor point.
+template <class Policy = Shortcuts>
+bool ShadePixel(const World& world, const SphereShadows& shadows,
+                const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
+                const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
+                int& colour, float& farLight) {
+  const Scene& scene = world.scene;
+  float nearestDistance = 1e9f;
+  const int nearestSphere = NearestRoot(
+      SpheresAt(spans, x),
+      [&](int i, float& b, float& c) {
+        const Sphere& s = scene.spheres[i];
+        if (!Policy::MayMeetFromEye(s, ray)) return false;
+        b = float(2 * Dot(s.toEye, ray));
+        c = s.eyeTerm;
+        return true;
+      },
+      nearestDistance);
+  if (nearestSphere >= 0) {
+    colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
+    return true;
+  }
+  if (floor.kind == FloorSample::noFloor) return false;
+  const int shadowed = ShadowedLamps<Policy>(scene, floor, floorCandidates);
+  if (floor.kind == FloorSample::farFloor) {
+    farLight = floor.light[shadowed];
+    colour = -1;
+  } else {
+    colour = floor.colour[shadowed];
+  }
+  return true;
+}
+
+// A shaded pixel onto line: plotted, or appended to far for a far floor one.
+inline void DrawPixel(int x, int line, int colour, float farLight, Frame& frame,
+                      std::vector<FarFloorPixel>& far) {
+  if (colour < 0) {
+    far.push_back({int16_t(x), int16_t(line), farLight});
+  } else {
+    PlotPixel(frame, x, line, colour);
+  }
+}
+
+// The pixels of image row r from the cache, with the sphere shadows found
+// for the frame; far floor pixels are appended to far.
+void RenderRow(const World& world, const PixelCache& cache, const SphereShadows& shadows,
+               const RowSpan (&spans)[sphereCount], int r, Frame& frame,
+               std::vector<FarFloorPixel>& far);
+
+}  // namespace orbeline

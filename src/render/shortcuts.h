@@ -1,0 +1,36 @@
+// The work the renderer saves, each saving giving the very values of the
+// full steps. The steps that trace rays take such a policy type:
+//   ArcTangent                     the texture's longitude arc tangent
+//   MayMeetFromEye(sphere, ray)    false: the primary ray gives no usable root
+//   MayBlock(point, lamp, toLight, dist, sphere)
+//                                  false: the sphere does not block the lamp
+//   MayMeet(origin, direction, sphere)
+//                                  false: the mirror ray gives no usable root
+#pragma once
+
+#include <cmath>
+
+#include "geometry/may_hit.h"
+#include "scene/scene.h"
+#include "texture/sample_texture.h"
+
+namespace orbeline {
+
+// Spheres that a ray certainly misses are not solved for, and the arc
+// tangent is taken in double where that rounds to the same float.
+struct Shortcuts {
+  using ArcTangent = QuickArcTangent;
+
+  static bool MayMeetFromEye(const Sphere& s, const Vector& ray) {
+    return MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm));
+  }
+  static bool MayBlock(const Vector& point, const Light& lamp, const Vector& toLight, float dist,
+                       const Sphere& s) {
+    return MayShadow(point, lamp.position, s) && MayHitSphere(point, toLight, dist, s);
+  }
+  static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s) {
+    return MayHitSphere(origin, direction, 1, s);
+  }
+};
+
+}  // namespace orbeline
