@@ -46,7 +46,7 @@ int RunDemo(Platform& platform, const Options& options) {
   bool graphics = false;
   try {
     demo = std::make_unique<Demo>();
-    StartUp(*demo, platform, options.seed);
+    StartUp(*demo, platform, options.seed, options.mapFolders);
     graphics = true;
     FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                      {.placeSpheres = true, .pause = true, .threads = RenderThreads(options)});

@@ -8,6 +8,7 @@
 
 #include "fronts/demo.h"
 #include "fronts/headless.h"
+#include "fronts/map_folders.h"
 #include "fronts/options.h"
 #include "base/fault.h"
 #include "platform/i_sdl.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   Options options;
   try {
     options = ParseOptions(argc, argv);
+    options.mapFolders = MapFolders(options.maps);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "orbeline: %s (try --help)\n", e.what());
     return 2;

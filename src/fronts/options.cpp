@@ -10,8 +10,9 @@ namespace orbeline {
 const char* const usageText =
     "Usage: orbeline [OPTION]...\n"
     "Ray-traces three mirrored spheres over a striped floor, a new scene every\n"
-    "cycle, until a key is pressed. Reads jupiter2.pcx and earth2.pcx from the\n"
-    "current folder.\n"
+    "cycle, until a key is pressed. Reads the texture maps jupiter2.pcx and\n"
+    "earth2.pcx, each from the first of these folders that has it: the current\n"
+    "folder, the --maps folder (or $ORBELINE_MAPS), the installed data folder.\n"
     "\n"
     "  (no option)                the demo in a window\n"
     "  --fullscreen               the demo on the whole screen\n"
@@ -22,6 +23,8 @@ const char* const usageText =
     "  --bench [--frames N]       time N pictures (200 by default), print a summary\n"
     "  --seed S                   start the random numbers from S, not the clock\n"
     "  --threads T                render with T threads (default: every core)\n"
+    "  --maps DIR                 look for the texture maps in DIR after the\n"
+    "                             current folder\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 at a key or when done, 1 on an error, 2 on a usage error.\n";
@@ -62,6 +65,9 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--output") {
       o.output = value();
       if (o.output.empty()) throw UsageError("--output needs a non-empty path");
+    } else if (arg == "--maps") {
+      o.maps = value();
+      if (o.maps.empty()) throw UsageError("--maps needs a non-empty folder");
     } else if (arg == "--scene") {
       o.sceneFile = value();
     } else if (arg == "--seed") {
