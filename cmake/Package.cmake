@@ -1,6 +1,7 @@
 # `make package` (cmake --build BUILD --target package): the Debian package
 # orbeline_<version>_<arch>.deb of everything cmake/Install.cmake installs,
-# under /usr, its library dependencies found by dpkg-shlibdeps.
+# under /usr, its library dependencies found by dpkg-shlibdeps; the demo
+# itself in /usr/games (cmake/PackageLayout.cmake).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orbeline)
 set(CPACK_PACKAGE_VENDOR "the Orbeline developers")
@@ -24,4 +25,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORBELINE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ORBELINE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageLayout.cmake)
+set(CPACK_ORBELINE_STRIP ${CMAKE_STRIP})
 include(CPack)

@@ -650,7 +650,8 @@ TEST(BadCommandLine, BadTextureMaps) {
     std::function<void(const Folder&)> change;
     std::string message;
   } cases[] = {
-      {"missing", [](const Folder& f) { fs::remove(f / "earth2.pcx"); }, "orbeline: opening earth2.pcx: File not found\n"},
+      {"missing", [](const Folder& f) { fs::remove(f / "earth2.pcx"); },
+       "orbeline: looking for earth2.pcx in " + MapFoldersTried() + ": File not found\n"},
       {"text",
        [](const Folder& f) {
          fs::remove(f / "jupiter2.pcx");
@@ -723,13 +724,13 @@ TEST(BadCommandLine, ClosedStreamsAndNoTerminal) {
   fs::remove(folder / "earth2.pcx");
   const RunResult missing = Shell(folder.path, silentStdin, args("missing"));
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "orbeline: opening earth2.pcx: File not found\n");
+  EXPECT_EQ(missing.err, "orbeline: looking for earth2.pcx in " + MapFoldersTried() + ": File not found\n");
 
   // The demo's fatal error waits for a key only where one can be pressed;
   // with no display and no terminal it says so and ends.
   const RunResult terminal = Shell(folder.path, silentStdin, {"--terminal"});
   EXPECT_EQ(terminal.status, 1);
-  EXPECT_NE(terminal.err.find("File not found (opening earth2.pcx)"), std::string::npos) << terminal.err;
+  EXPECT_NE(terminal.err.find("File not found (looking for earth2.pcx in " + MapFoldersTried() + ")"), std::string::npos) << terminal.err;
   const RunResult noDisplay = Shell(folder.path, silentStdin, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(noDisplay.status, 1);
   EXPECT_NE(noDisplay.err.find("no display could be opened"), std::string::npos) << noDisplay.err;

@@ -252,7 +252,7 @@ TEST(TerminalErrors, MissingTextureWaitsForAKeyInTextMode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     screen = tmux.Do("capture-pane -p -t t");
   }
-  EXPECT_NE(screen.find("File not found (opening jupiter2.pcx)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("File not found (looking for jupiter2.pcx in ."), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   tmux.Do("send-keys -t t x");
   EXPECT_EQ(WaitForStatus(folder), "EXIT=1\n");
