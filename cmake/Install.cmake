@@ -74,6 +74,19 @@ if(BUILD_TESTING)
       set_tests_properties(man_page_${page}_is_clean PROPERTIES FAIL_REGULAR_EXPRESSION ".")
     endforeach()
   endif()
+
+  # The Debian package made afresh into a folder of its own, then lintian:
+  # any error fails, warnings are listed. Not for the instrumented builds,
+  # whose programs are no package's.
+  find_program(LINTIAN lintian)
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(LINTIAN AND DPKG_SHLIBDEPS AND NOT ORBELINE_SANITIZE AND NOT ORBELINE_FUZZ)
+    set(checked ${CMAKE_BINARY_DIR}/package-check)
+    add_test(NAME debian_package_lintian
+      COMMAND sh -c "rm -rf \"$1\" && \"$0\" -G DEB -B \"$1\" --config \"$2\" >/dev/null && \"$3\" --fail-on error \"$1\"/orbeline_*.deb"
+              ${CMAKE_CPACK_COMMAND} ${checked} ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${LINTIAN})
+    set_tests_properties(debian_package_lintian PROPERTIES TIMEOUT 300)
+  endif()
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
