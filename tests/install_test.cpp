@@ -54,7 +54,14 @@ TEST(Install, InstalledProgramRendersTheBuildTreesFramesFromAnyFolderAndAfterAMo
     argv.push_back(out);
     EXPECT_EQ(RunToEnd(argv, folder, noMaps), 0) << program << " in " << folder;
   };
-  run(ORBELINE_BINARY, ASSETS_DIR, tree / "reference");
+  // The build tree's program in assets/; its captured output goes to the
+  // temporary folder, not into the source tree.
+  {
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", ASSETS_DIR, ORBELINE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(tree / "reference");
+    ASSERT_EQ(RunToEnd(argv, tree.path, noMaps), 0);
+  }
 
   const std::string empty = tree / "empty";
   fs::create_directory(empty);
