@@ -112,7 +112,7 @@ TEST(Install, MapsAreLookedForInTheCurrentFolderThenMapsOrEnvironmentThenInstall
         else std::ofstream(folders[f] + "/" + name) << "not a texture map";
       }
     }
-    std::vector<std::string> argv{tree.program(), "--frames", "1", "--output", tree / "out"};
+    std::vector<std::string> argv{tree.program(), "--frames", "1", "--output", tree / "out" + std::to_string(&c - cases)};
     if (c.useOption) argv.insert(argv.end(), {"--maps", option});
     const std::vector<std::string> env = {
         c.environmentValue ? "ORBELINE_MAPS=" + std::string(*c.environmentValue ? environment : "")
