@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev \
            libbenchmark-dev libsdl2-dev
 TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux $(WEB_PACKAGES) chromium \
-                clang-14 libclang-rt-14-dev
+                clang-14 libclang-rt-14-dev \
+                $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db
+# The Debian package: CPack's dpkg-shlibdeps (dpkg-dev) reads the programs'
+# library needs, recognised with file.
+PACKAGE_PACKAGES = dpkg-dev file
 # The web build: Debian's emscripten (it brings Node.js); npm for the browser
 # test's packages where Node.js came without it.
 WEB_BUILD ?= build-web
@@ -20,7 +24,7 @@ FUZZ_SECONDS ?= 60
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build run test deps test-deps clean assets web test-sanitize fuzz
+.PHONY: all build run test deps test-deps clean assets web test-sanitize fuzz package
 
 all: build
 
@@ -59,6 +63,12 @@ test-sanitize: test-deps
 
 fuzz: test-deps
 	bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
+
+# The Debian package $(BUILD)/orbeline_<version>_<arch>.deb, for
+# apt-get install ./$(BUILD)/orbeline_<version>_<arch>.deb
+package: build
+	@$(MAKE) --no-print-directory deps EXTRA="$(PACKAGE_PACKAGES)"
+	cmake --build $(BUILD) --target package
 
 # Regenerates the shipped texture maps assets/jupiter2.pcx and assets/earth2.pcx
 # (the same bytes on every run; a test checks that the committed files match).

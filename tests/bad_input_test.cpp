@@ -694,19 +694,19 @@ TEST(BadCommandLine, BadTextureMaps) {
     std::string message;
   } cases[] = {
       {"missing", [](const Folder& f) { fs::remove(f / "earth2.pcx"); },
-       "orbeline: opening earth2.pcx in FOLDER: File not found\n"},
+       "orbeline: looking for earth2.pcx in FOLDER: File not found\n"},
       {"in a checkout's root",
        [](const Folder& f) {
          fs::create_directory(f / "assets");
          for (const char* map : {"jupiter2.pcx", "earth2.pcx"}) fs::rename(f / map, f / "assets/" + map);
        },
-       "orbeline: opening jupiter2.pcx in FOLDER: File not found\n" + hint},
+       "orbeline: looking for jupiter2.pcx in FOLDER: File not found\n" + hint},
       {"an assets folder without the maps",
        [](const Folder& f) {
          fs::create_directory(f / "assets");
          fs::remove(f / "earth2.pcx");
        },
-       "orbeline: opening earth2.pcx in FOLDER: File not found\n"},
+       "orbeline: looking for earth2.pcx in FOLDER: File not found\n"},
       {"text",
        [](const Folder& f) {
          fs::remove(f / "jupiter2.pcx");
@@ -734,7 +734,7 @@ TEST(BadCommandLine, BadTextureMaps) {
     const RunResult run = Orbeline(folder.path, {"--frames", "1", "--output", "o"});
     std::string message = c.message;
     if (const size_t at = message.find("FOLDER"); at != std::string::npos) {
-      message.replace(at, 6, fs::canonical(folder.path).string());
+      message.replace(at, 6, MapFoldersTried(folder.path));
     }
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.err, message) << c.what;
@@ -811,7 +811,7 @@ TEST(BadCommandLine, ClosedStreamsAndNoTerminal) {
   fs::remove(folder / "earth2.pcx");
   const RunResult missing = Shell(folder.path, silentStdin, args("missing"));
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "orbeline: opening earth2.pcx in " + fs::canonical(folder.path).string() + ": File not found\n");
+  EXPECT_EQ(missing.err, "orbeline: looking for earth2.pcx in " + MapFoldersTried(folder.path) + ": File not found\n");
 
   // The terminal front needs a terminal to draw on; with no display and no
   // terminal the demo says so and ends.

@@ -38,6 +38,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
       {{"--scene", "s.json"}, 2},
       {{"--threads", "0", "--bench"}, 2},
       {{"--fullscreen", "--terminal"}, 2},
+      {{"--maps"}, 2},
+      {{"--maps", "", "--frames", "1", "--output", "o"}, 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{ORBELINE_BINARY};

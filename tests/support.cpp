@@ -32,6 +32,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path, ignored);
 }
 
+std::string MapFoldersTried(const std::string& folder) {
+  const std::filesystem::path program(ORBELINE_BINARY);
+  return std::filesystem::canonical(folder).string() + ", " +
+         (program.parent_path() / DATA_FROM_PROGRAM).lexically_normal().string();
+}
+
 void CopyFile(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

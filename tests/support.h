@@ -28,6 +28,11 @@ struct TempFolder {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+// The folders the build tree's program looks in for a map it cannot find,
+// as its "File not found" location lists them: the current folder, then the
+// installed data folder next to the program.
+std::string MapFoldersTried(const std::string& folder);
+
 void CopyFile(const std::string& from, const std::string& to);
 std::string ReadFile(const std::string& path);
 

@@ -258,7 +258,7 @@ TEST(TerminalErrors, MissingTextureWaitsForAKeyInTextMode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     screen = tmux.Do("capture-pane -p -t t");
   }
-  EXPECT_NE(screen.find("File not found (opening jupiter2.pcx in "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("File not found (looking for jupiter2.pcx in /"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   tmux.Do("send-keys -t t x");
   EXPECT_EQ(WaitForStatus(folder), "EXIT=1\n");
@@ -353,7 +353,7 @@ TEST(TerminalErrors, MissingTextureWithoutKeysEndsAtOnce) {
   OnPty demo(folder.path, "/dev/null");
   ASSERT_GT(demo.pid, 0);
   EXPECT_TRUE(demo.ReadUntil("Hit any key to return to system")) << demo.shown;
-  EXPECT_NE(demo.shown.find("File not found (opening jupiter2.pcx in "), std::string::npos) << demo.shown;
+  EXPECT_NE(demo.shown.find("File not found (looking for jupiter2.pcx in "), std::string::npos) << demo.shown;
   EXPECT_EQ(demo.Wait(), 1);
 }
 

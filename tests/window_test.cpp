@@ -84,7 +84,7 @@ TEST(Window, MissingTextureReportsInTextModeWithoutWaiting) {
   Child demo = Start({ORBELINE_BINARY}, folder.path);
   EXPECT_EQ(demo.Wait(10), 1);
   const std::string err = ReadFile(demo.err);
-  EXPECT_NE(err.find("File not found (opening jupiter2.pcx in "), std::string::npos) << err;
+  EXPECT_NE(err.find("File not found (looking for jupiter2.pcx in " + MapFoldersTried(folder.path) + ")"), std::string::npos) << err;
   EXPECT_NE(err.find("Hit any key to return to system"), std::string::npos) << err;
   EXPECT_EQ(WindowId(), "");
 }

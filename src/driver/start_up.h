@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "palette/ramp_palette.h"
 #include "screen/frame.h"
@@ -21,7 +23,9 @@ struct Demo {
   Palette palette{};
 };
 
-// seed: the random seed, or nothing for the clock.
-void StartUp(Demo& demo, Platform& platform, std::optional<double> seed);
+// seed: the random seed, or nothing for the clock. mapFolders: where the
+// maps are looked for after the current folder, in order.
+void StartUp(Demo& demo, Platform& platform, std::optional<double> seed,
+             const std::vector<std::string>& mapFolders = {});
 
 }  // namespace orbeline

@@ -51,7 +51,7 @@ int RunDemo(Platform& platform, const Options& options) {
   const char* stage = "start-up";  // where an out-of-memory arose
   try {
     demo = std::make_unique<Demo>();
-    StartUp(*demo, platform, options.seed);
+    StartUp(*demo, platform, options.seed, options.mapFolders);
     graphics = true;
     stage = "frame cycle";
     FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,

@@ -71,16 +71,16 @@ std::string ReadSceneText(const std::string& path) {
   return text;
 }
 
-std::unique_ptr<Demo> StartedDemo(Platform& platform, std::optional<double> seed) {
+std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options) {
   auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, seed);
+  StartUp(*demo, platform, options.seed, options.mapFolders);
   return demo;
 }
 
 // The start-up without a display, and a cycle without the pause.
 struct HeadlessRun {
   HeadlessRun(const Options& options, bool placeSpheres)
-      : demo(StartedDemo(platform, options.seed)),
+      : demo(StartedDemo(platform, options)),
         threads(RenderThreads(options)),
         cycle(demo->world, demo->random, demo->frame, demo->console, platform,
               {.placeSpheres = placeSpheres, .pause = false, .threads = threads}) {}

@@ -11,6 +11,7 @@
 
 #include "fronts/demo.h"
 #include "fronts/headless.h"
+#include "fronts/map_folders.h"
 #include "fronts/options.h"
 #include "base/fault.h"
 #include "platform/i_sdl.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     Options options;
     try {
       options = ParseOptions(argc, argv);
+      options.mapFolders = MapFolders(options.maps);
       // The terminal front draws with escape codes: into a file or a pipe
       // they would only pile up, with no key to end them.
       if (options.mode == Options::Mode::demo && options.terminal && !isatty(STDOUT_FILENO)) {

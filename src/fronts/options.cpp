@@ -11,8 +11,9 @@ namespace orbeline {
 const char* const usageText =
     "Usage: orbeline [OPTION]...\n"
     "Ray-traces three mirrored spheres over a striped floor, a new scene every\n"
-    "cycle, until a key is pressed. Reads jupiter2.pcx and earth2.pcx from the\n"
-    "current folder.\n"
+    "cycle, until a key is pressed. Reads the texture maps jupiter2.pcx and\n"
+    "earth2.pcx, each from the first of these folders that has it: the current\n"
+    "folder, the --maps folder (or $ORBELINE_MAPS), the installed data folder.\n"
     "\n"
     "  (no option)                the demo in a window\n"
     "  --fullscreen               the demo on the whole screen\n"
@@ -24,6 +25,8 @@ const char* const usageText =
     "  --bench [--frames N]       time N pictures (200 by default), print a summary\n"
     "  --seed S                   start the random numbers from S, not the clock\n"
     "  --threads T                render with T threads (default: every core)\n"
+    "  --maps DIR                 look for the texture maps in DIR after the\n"
+    "                             current folder\n"
     "  --help, --version\n"
     "An option's value may also follow an equals sign: --seed=5.\n"
     "\n"
@@ -60,7 +63,7 @@ Options ParseOptions(int argc, char** argv) {
       inlineValue = arg.substr(equals + 1);
       arg.resize(equals);
       const bool takesValue = arg == "--frames" || arg == "--output" || arg == "--scene" ||
-                              arg == "--seed" || arg == "--threads";
+                              arg == "--seed" || arg == "--threads" || arg == "--maps";
       const bool takesNone = arg == "--help" || arg == "--version" || arg == "--bench" ||
                              arg == "--fullscreen" || arg == "--terminal";
       if (takesNone) throw UsageError(arg + " takes no value");
@@ -87,6 +90,8 @@ Options ParseOptions(int argc, char** argv) {
       framesGiven = true;
     } else if (arg == "--output") {
       o.output = path();
+    } else if (arg == "--maps") {
+      o.maps = path();
     } else if (arg == "--scene") {
       o.sceneFile = path();
     } else if (arg == "--seed") {

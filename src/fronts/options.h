@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orbeline {
 
@@ -11,6 +12,8 @@ struct Options {
   enum class Mode { demo, frames, scene, bench, help, version } mode = Mode::demo;
   long frames = 0;
   std::string output, sceneFile;
+  std::string maps;                     // --maps DIR: where to look after the current folder
+  std::vector<std::string> mapFolders;  // every folder after the current one, in order
   std::optional<double> seed;
   int threads = 0;  // 0: every core
   bool fullscreen = false, terminal = false;

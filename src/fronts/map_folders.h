@@ -1,0 +1,14 @@
+// The folders the texture maps are looked for in after the current one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orbeline {
+
+// In order: mapsOption (--maps DIR) when given, else ORBELINE_MAPS when set
+// and not empty; then the installed data folder, found from the program's
+// own location so that a moved installation still finds its maps.
+std::vector<std::string> MapFolders(const std::string& mapsOption);
+
+}  // namespace orbeline
