@@ -1,6 +1,7 @@
 // The frame cycle against a scripted machine: the order of start-up, the
 // key poll at each row start, the two-second pause (key first, then clock;
-// exactly 2.0 keeps pausing) and clock readings across midnight.
+// exactly 2.0 keeps pausing), clock readings across midnight, and the clock
+// itself.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +12,7 @@
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
 #include "platform/fault.h"
+#include "platform/i_clock.h"
 #include "platform/platform.h"
 #include "support.h"
 
@@ -158,6 +160,44 @@ TEST(FrameCycle, ClockSpansAcrossMidnight) {
   EXPECT_EQ(c.cycle->LastFrameTime(), 0.75f);
   EXPECT_EQ(c.cycle->Step(imageRows), StepResult::running);    // 2.0 s: still pausing
   EXPECT_EQ(c.cycle->Step(imageRows), StepResult::pauseDone);  // 2.01 s
+}
+
+TEST(Clock, StepsOfAHundredthFromTheStartUpTimeOnASteadyCount) {
+  constexpr int64_t second = 1000000000;
+  const struct {
+    int64_t start, elapsed;
+    float reading;
+  } cases[] = {
+      {0, 0, 0},
+      {3600 * second + 4999999, 0, 3600.0f},                 // floored to 1/100 s
+      {3600 * second + 4999999, 5000001, 3600.01f},          // the start's fraction counts
+      {86399 * second + 990000000, 20000000, 0.01f},         // 0 again at midnight
+      {86399 * second, 2 * 86400 * second + 5 * second, 4},  // days later
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DayClock(c.start, c.elapsed), c.reading) << c.start << " + " << c.elapsed;
+  }
+}
+
+// The wall clock set back an hour during a run: the time printed on the
+// picture is still its render time (a count from the time of day at
+// start-up), not a day less an hour ("%82800.00s").
+TEST(Clock, SettingTheWallClockBackLeavesThePrintedTime) {
+  test::TempFolder folder;
+  test::CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  test::CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  // The sanitizers' runtime wants to be loaded first; here it need not be.
+  ASSERT_EQ(test::RunToEnd({ORBELINE_BINARY, "--frames", "1", "--seed", "3", "--output", "out"}, folder.path,
+                           {"LD_PRELOAD=" CLOCK_SET_BACK, "ASAN_OPTIONS=verify_asan_link_order=0"}),
+            0);
+  const test::Image frame = test::ReadPng(folder / "out/frame-0001.png");
+  ASSERT_EQ(frame.width, 320);
+  // The first cell of "##.##s  " is blank for a time under 10 s.
+  int marked = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) marked += frame.indices[y * 320 + x] != 0;
+  }
+  EXPECT_EQ(marked, 0) << "the printed time is 10 s or more";
 }
 
 }  // namespace
