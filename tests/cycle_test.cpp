@@ -40,7 +40,7 @@ struct ScriptedPlatform : Platform {
     if (clock.size() > 1) clock.pop_front();
     return now;
   }
-  void Idle() override {}
+  void Idle(float) override {}
   void WaitForKey() override {}
   void Close() override {}
 };

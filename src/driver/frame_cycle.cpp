@@ -82,9 +82,9 @@ StepResult FrameCycle::Step(int maxRows) {
     case Phase::pause:
       // Key first, then the clock; exactly 2.0 s still pauses.
       if (platform_.PollKey()) return StepResult::keyPressed;
-      if (ClockDifference(platform_.ReadClock(), waitStart_) <= 2.0f) {
+      if (const float waited = ClockDifference(platform_.ReadClock(), waitStart_); waited <= 2.0f) {
         platform_.Present(frame_, false);
-        platform_.Idle();
+        platform_.Idle(float(2 - X(waited)));
         return StepResult::running;
       }
       phase_ = Phase::start;

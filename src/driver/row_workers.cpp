@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #include "platform/numeric.h"
 
 namespace orbeline {
@@ -45,6 +49,9 @@ void RowWorkers::TakeRows(int index) {
 }
 
 void RowWorkers::Work(int index) {
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), "orbeline-rows");  // as tools and top -H show it
+#endif
   unsigned seen = 0;
   for (;;) {
     // Spin for a moment for the next batch (frames rendered back to back
