@@ -1,6 +1,7 @@
 #include "driver/row_workers.h"
 
 #include <chrono>
+#include <system_error>
 
 #ifdef __linux__
 #include <pthread.h>
@@ -23,7 +24,10 @@ void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& fa
 }
 
 RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(threads) {
-  for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
+  try {
+    for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
+  } catch (const std::system_error&) {
+  }
 }
 
 RowWorkers::~RowWorkers() {
