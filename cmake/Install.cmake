@@ -14,7 +14,7 @@ set(ORBELINE_MAINTAINER "Seed 55734b08 maintainers <maintainers@users.noreply.c-
 set(ORBELINE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/orbeline)
 file(RELATIVE_PATH ORBELINE_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/orbeline)
-target_compile_definitions(orbeline PRIVATE ORBELINE_DATA_FROM_PROGRAM="${ORBELINE_DATA_FROM_PROGRAM}")
+target_compile_definitions(orbeline_fronts PRIVATE ORBELINE_DATA_FROM_PROGRAM="${ORBELINE_DATA_FROM_PROGRAM}")
 
 # The files made from templates; man pages and changelog compressed as Debian
 # ships them (gzip -n: no name or time stamp, the same bytes every build).

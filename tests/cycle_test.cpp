@@ -1,17 +1,23 @@
 // The frame cycle against a scripted machine: the order of start-up, the
-// key poll at each row start, the two-second pause (key first, then clock;
-// exactly 2.0 keeps pausing) and clock readings across midnight.
+// key poll at each row start (and between batches of rows with threads),
+// the two-second pause (key first, then clock; exactly 2.0 keeps pausing),
+// clock readings across midnight, and faults reported on the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fronts/demo.h"
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
 #include "base/fault.h"
+#include "platform/i_clock.h"
 #include "platform/platform.h"
 #include "support.h"
 
@@ -21,27 +27,32 @@ namespace {
 // Records every call; the clock and the keys follow a script.
 struct ScriptedPlatform : Platform {
   std::vector<std::string> calls;
-  std::deque<float> clock;  // readings in turn; the last one repeats
-  int keyAtPoll = -1;       // PollKey answers true on this poll (0-based)
-  int polls = 0;
+  std::deque<float> clock;     // readings in turn; the last one repeats
+  int keyAtPoll = -1;          // PollKey answers true on this poll (0-based)
+  std::function<bool()> key;   // else this answers, where set
+  int polls = 0, readings = 0;
+  Frame shown{};               // the frame of the last urgent present
 
   void TextLine(std::string_view line) override { calls.push_back("text " + std::string(line)); }
   void SetScreenMode(int mode) override { calls.push_back("mode " + std::to_string(mode)); }
   void SetColourTable(const Palette&) override { calls.push_back("palette"); }
-  void Present(const Frame&, bool) override {}
+  void Present(const Frame& frame, bool urgent) override {
+    if (urgent) shown = frame;
+  }
   bool PollKey() override {
     calls.push_back("key");
-    return polls++ == keyAtPoll;
+    return key ? key() : polls++ == keyAtPoll;
   }
   float ReadClock() override {
     calls.push_back("clock");
+    ++readings;
     const float now = clock.front();
     if (clock.size() > 1) clock.pop_front();
     return now;
   }
-  void Idle() override {}
-  void WaitForKey() override {}
-  void Close() override {}
+  void Idle(float) override {}
+  void WaitForKey() override { calls.push_back("wait"); }
+  void Close() override { calls.push_back("close"); }
 };
 
 struct Folder : test::TempFolder {
@@ -160,6 +171,118 @@ TEST(FrameCycle, ClockSpansAcrossMidnight) {
   EXPECT_EQ(c.cycle->LastFrameTime(), 0.75f);
   EXPECT_EQ(c.cycle->Step(imageRows), StepResult::running);    // 2.0 s: still pausing
   EXPECT_EQ(c.cycle->Step(imageRows), StepResult::pauseDone);  // 2.01 s
+}
+
+// With several threads the demo renders a picture in batches with a key
+// poll before each, the first batch one row a thread: a key is seen within
+// every picture, the first and one after a picture that took 0.00 s.
+TEST(FrameCycle, KeyIsSeenWithinEveryPictureWithThreads) {
+  // Readings: picture 1 starts, ends (0.00 s), its pause starts, the pause
+  // ends at once (2.5 s); picture 2 starts.
+  for (const int pictureStart : {1, 5}) {
+    SCOPED_TRACE(pictureStart);
+    ScriptedPlatform platform;
+    platform.clock = {0, 0, 0, 2.5f};
+    auto demo = std::make_unique<Demo>();
+    test::PrepareDemo(*demo, GOLDEN_DIR, 1.0);
+    int pollsInPicture = 0;
+    platform.key = [&] { return platform.readings >= pictureStart && ++pollsInPicture == 2; };
+    EXPECT_EQ(RunFrameCycle(platform, *demo, 4), 0);
+    EXPECT_EQ(platform.readings, pictureStart) << "the picture was done before the key was seen";
+    EXPECT_EQ(pollsInPicture, 2);
+    EXPECT_EQ(platform.calls.back(), "close");
+  }
+}
+
+// Batches of any size draw the pictures one batch would, the far floor's
+// random numbers included.
+TEST(FrameCycle, PacedBatchesDrawTheSamePictures) {
+  auto render = [](double batchSeconds, int threads) {
+    auto demo = std::make_unique<Demo>();
+    test::PrepareDemo(*demo, GOLDEN_DIR, 7.0);
+    test::QuietPlatform platform;
+    FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
+                     {.pause = false, .threads = threads, .batchSeconds = batchSeconds});
+    std::vector<uint8_t> pixels;
+    for (int picture = 0; picture < 2; ++picture) {
+      while (cycle.Step(imageRows) != StepResult::pictureDone) {
+      }
+      const uint8_t* first = &demo->frame.pixels[0][0];
+      pixels.insert(pixels.end(), first, first + sizeof demo->frame.pixels);
+    }
+    return pixels;
+  };
+  const std::vector<uint8_t> expected = render(0, 1);
+  // One row a batch, about 1/120 s a batch, and batches that double.
+  for (const double batchSeconds : {1e-12, 1.0 / 120, 1e9}) {
+    EXPECT_TRUE(render(batchSeconds, 4) == expected) << batchSeconds;
+  }
+}
+
+// A fault in a row, on whichever thread renders it, ends the run through
+// the fatal error report in graphics mode: the message and the prompt on
+// the frame and shown, a wait for a key, then the text mode; status 1.
+TEST(FrameCycle, FaultInARowIsReportedOnTheFrameWithThreads) {
+  ScriptedPlatform platform;
+  for (int i = 0; i < 100; ++i) platform.clock.push_back(3.0f * i);  // every pause ends at once
+  auto demo = std::make_unique<Demo>();
+  test::PrepareDemo(*demo, GOLDEN_DIR, 1.0);
+  // Texels no map file holds: a lit textured pixel is out of range.
+  int16_t* texels = &demo->world.textures.texels[0][0][0];
+  std::fill(texels, texels + sizeof demo->world.textures.texels / sizeof *texels, int16_t(-32768));
+  int polls = 0;
+  platform.key = [&] { return ++polls > 10000; };  // a run without the fault ends
+  EXPECT_EQ(RunFrameCycle(platform, *demo, 4), 1);
+  ASSERT_GE(platform.calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 2, platform.calls.end()),
+            (std::vector<std::string>{"wait", "close"}));
+
+  auto expected = std::make_unique<Frame>();
+  Console console;
+  ClearScreen(*expected, console);
+  SetTextColour(console, 255);
+  PrintLine(*expected, console, "Overflow (RenderFrame)");
+  PrintLine(*expected, console, "Hit any key to return to system");
+  EXPECT_EQ(std::memcmp(platform.shown.pixels, expected->pixels, 16 * Frame::width), 0)
+      << "text rows 1 and 2 are not the message and the prompt";
+}
+
+TEST(Clock, StepsOfAHundredthFromTheStartUpTimeOnASteadyCount) {
+  constexpr int64_t second = 1000000000;
+  const struct {
+    int64_t start, elapsed;
+    float reading;
+  } cases[] = {
+      {0, 0, 0},
+      {3600 * second + 4999999, 0, 3600.0f},                 // floored to 1/100 s
+      {3600 * second + 4999999, 5000001, 3600.01f},          // the start's fraction counts
+      {86399 * second + 990000000, 20000000, 0.01f},         // 0 again at midnight
+      {86399 * second, 2 * 86400 * second + 5 * second, 4},  // days later
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DayClock(c.start, c.elapsed), c.reading) << c.start << " + " << c.elapsed;
+  }
+}
+
+// The wall clock set back an hour during a run: the time printed on the
+// picture is still its render time (a count from the time of day at
+// start-up), not a day less an hour ("%82800.00s").
+TEST(Clock, SettingTheWallClockBackLeavesThePrintedTime) {
+  test::TempFolder folder;
+  test::CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  test::CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  // The sanitizers' runtime wants to be loaded first; here it need not be.
+  ASSERT_EQ(test::RunToEnd({ORBELINE_BINARY, "--frames", "1", "--seed", "3", "--output", "out"}, folder.path,
+                           {"LD_PRELOAD=" CLOCK_SET_BACK, "ASAN_OPTIONS=verify_asan_link_order=0"}),
+            0);
+  const test::Image frame = test::ReadPng(folder / "out/frame-0001.png");
+  ASSERT_EQ(frame.width, 320);
+  // The first cell of "##.##s  " is blank for a time under 10 s.
+  int marked = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) marked += frame.indices[y * 320 + x] != 0;
+  }
+  EXPECT_EQ(marked, 0) << "the printed time is 10 s or more";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The demo in a real window, checked from outside as a user sees it: the
-// picture on screen is the rendered frame through the ramp palette, a key
-// ends the run, and the banner stays on the terminal.
+// picture on screen is the rendered frame through the ramp palette, laid
+// out whole for the window's size, a key ends the run, and the banner stays
+// on the terminal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "palette/ramp_palette.h"
 #include "support.h"
@@ -32,50 +35,101 @@ std::string WindowId() {
   return id;
 }
 
-// Pixels of picture lines 20..179 whose window colour differs from the
-// palette colour of the rendered index. The default window is 960 x 720:
-// a frame pixel covers 3 columns and 3.6 lines.
+// Where the frame lies in a window of that size: the largest rectangle of
+// the monitor's 4:3 shape, centred, with black bars beside it.
+struct Layout {
+  double left, top, width, height;
+  explicit Layout(int w, int h)
+      : left(w * 3 > h * 4 ? (w - h * 4.0 / 3) / 2 : 0), top(w * 3 > h * 4 ? 0 : (h - w * 3.0 / 4) / 2),
+        width(w - 2 * left), height(h - 2 * top) {}
+};
+
+// Window pixels that differ from the frame through the palette, sampled at
+// the middle of each frame pixel, and bar pixels that are not black. The
+// digits of the time text differ from run to run; its "s" cell is compared.
 int Mismatches(const Image& shot, const Image& expected) {
+  const Layout layout(shot.width, shot.height);
+  auto at = [&](const Image& image, int x, int y, int c) { return image.rgb[3 * (y * image.width + x) + c]; };
   int wrong = 0;
-  for (int y = 20; y < 180; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const int wx = 3 * x + 1, wy = int(3.6 * y + 1.8);
-      for (int c = 0; c < 3; ++c) {
-        wrong += shot.rgb[3 * (wy * shot.width + wx) + c] != expected.rgb[3 * (y * 320 + x) + c];
-      }
+  for (int y = 0; y < 200; ++y) {
+    for (int x = y < 8 ? 40 : 0; x < 320; ++x) {
+      const int wx = int(layout.left + (x + 0.5) * layout.width / 320);
+      const int wy = int(layout.top + (y + 0.5) * layout.height / 200);
+      for (int c = 0; c < 3; ++c) wrong += at(shot, wx, wy, c) != at(expected, x, y, c);
+    }
+  }
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const bool bar = x < layout.left - 1 || x > layout.left + layout.width ||
+                       y < layout.top - 1 || y > layout.top + layout.height;
+      for (int c = 0; c < 3 && bar; ++c) wrong += at(shot, x, y, c) != 0;
     }
   }
   return wrong;
 }
 
-TEST(Window, ShowsTheRenderedFrameAndEndsOnAKey) {
+// Under Xvfb with no window manager, which grants a window nothing but the
+// size it asks for: the picture is whole at the window's size, whether made
+// at the default size, full screen, or resized.
+TEST(Window, ShowsTheWholeFrameAtAnySizeAndEndsOnAKey) {
   if (!WindowTestsEnabled()) GTEST_SKIP() << "needs an X display (runs under Xvfb)";
   TempFolder folder;
   CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
   CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
-  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "1", "--seed", "3", "--output", "expected"}, folder.path), 0);
-  const Image expected = ReadPng(folder / "expected/frame-0001.png");
-  ASSERT_EQ(expected.width, 320);
-
-  Child demo = Start({ORBELINE_BINARY, "--seed", "3"}, folder.path);
-  std::string id;
-  int best = -1;
-  for (int attempt = 0; attempt < 200 && best != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (id.empty()) id = WindowId();
-    if (id.empty()) continue;
-    Shell("import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
-    const Image shot = ReadPng(folder / "shot.png");
-    if (shot.width != 960 || shot.height != 720) continue;
-    best = Mismatches(shot, expected);
+  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "3", "--seed", "3", "--output", "expected"}, folder.path), 0);
+  std::vector<Image> expected;
+  for (const char* name : {"frame-0001.png", "frame-0002.png", "frame-0003.png"}) {
+    expected.push_back(ReadPng(folder / "expected/" + name));
+    ASSERT_EQ(expected.back().width, 320);
   }
-  EXPECT_EQ(best, 0) << "the window never showed the rendered frame";
 
-  Shell("xdotool mousemove --window " + id + " 100 100 key space");
-  EXPECT_EQ(demo.Wait(10), 0);
-  EXPECT_EQ(WindowId(), "") << "the window is still open";
-  EXPECT_EQ(ReadFile(demo.out),
-            "ORBELINE G version 2.1 by Mervo\nLoading texture maps...\n \u25A0 jupiter...\n \u25A0 earth...\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int resizeWidth, resizeHeight;  // 0: as made
+    int width, height;
+  };
+  // The screen is 1280 x 1024: full screen has bars above and below.
+  const Case cases[] = {
+      {"default", {}, 0, 0, 960, 720},
+      {"fullscreen", {"--fullscreen"}, 0, 0, 1280, 1024},
+      {"resized wide", {}, 1000, 600, 1000, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {ORBELINE_BINARY, "--seed", "3"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    Child demo = Start(argv, folder.path);
+    // The window is looked up at every attempt: SDL may make it again for
+    // the renderer it opens.
+    std::string id;
+    int best = -1;
+    for (int attempt = 0; attempt < 200 && best != 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      id = WindowId();
+      if (id.empty()) continue;
+      Shell("import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
+      const Image shot = ReadPng(folder / "shot.png");
+      if (shot.width != c.width || shot.height != c.height) {
+        if (c.resizeWidth) {
+          Shell("xdotool windowsize " + id + " " + std::to_string(c.resizeWidth) + " " +
+                std::to_string(c.resizeHeight));
+        }
+        continue;
+      }
+      for (const Image& frame : expected) {
+        const int wrong = Mismatches(shot, frame);
+        if (best < 0 || wrong < best) best = wrong;
+      }
+    }
+    EXPECT_EQ(best, 0) << "the window never showed a whole rendered frame at " << c.width << " x " << c.height;
+
+    Shell("xdotool mousemove --window " + id + " 100 100 key space");
+    EXPECT_EQ(demo.Wait(10), 0);
+    EXPECT_EQ(WindowId(), "") << "the window is still open";
+    EXPECT_EQ(ReadFile(demo.out),
+              "ORBELINE G version 2.1 by Mervo\nLoading texture maps...\n \u25A0 jupiter...\n \u25A0 earth...\n");
+  }
 }
 
 TEST(Window, MissingTextureReportsInTextModeWithoutWaiting) {
@@ -87,6 +141,20 @@ TEST(Window, MissingTextureReportsInTextModeWithoutWaiting) {
   EXPECT_NE(err.find("File not found (looking for jupiter2.pcx in " + MapFoldersTried(folder.path) + ")"), std::string::npos) << err;
   EXPECT_NE(err.find("Hit any key to return to system"), std::string::npos) << err;
   EXPECT_EQ(WindowId(), "");
+}
+
+// Where no window opens, the video drivers SDL tries keep their complaints
+// ("error: XDG_RUNTIME_DIR is invalid or not set") to themselves: stderr
+// starts with the program's own line. Runs without a display.
+TEST(NoWindow, OnlyTheProgramsOwnLinesOnStderr) {
+  TempFolder folder;
+  CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  Child demo = Start({ORBELINE_BINARY}, folder.path, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(demo.Wait(10), 1);
+  const std::string err = ReadFile(demo.err);
+  EXPECT_EQ(err.rfind("orbeline: ", 0), 0u) << err;
+  EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "driver/frame_cycle.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "driver/row_workers.h"
 #include "arith/numeric.h"
@@ -33,7 +34,20 @@ void FrameCycle::BeginPicture() {
   FindPassedRows(world_, passed_);
   FindSphereShadows(world_.scene, shadows_);
   nextRow_ = firstImageRow;
+  batchRows_ = workers_ ? workers_->Threads() : 1;
   phase_ = Phase::rows;
+}
+
+int FrameCycle::NextBatch(int remaining) const {
+  if (!workers_) return 1;
+  return options_.batchSeconds > 0 ? std::min(batchRows_, remaining) : remaining;
+}
+
+// As many rows as took batchSeconds at the last batch's pace, but at most
+// twice as many: the rows ahead may be dearer.
+void FrameCycle::PaceBatches(int rows, double seconds) {
+  const double fit = seconds > 0 ? rows * options_.batchSeconds / seconds : 2.0 * rows;
+  batchRows_ = int(std::clamp(fit, 1.0, 2.0 * rows));
 }
 
 void FrameCycle::RenderRows(int first, int count) {
@@ -56,11 +70,16 @@ StepResult FrameCycle::Step(int maxRows) {
       // The key is polled at the start of every row, or of every batch of
       // rows rendered at once.
       const int count = std::max(1, std::min(maxRows, lastImageRow + 1 - nextRow_));
-      const int batch = workers_ ? count : 1;
-      for (int done = 0; done < count; done += batch) {
+      for (int done = 0; done < count;) {
         if (platform_.PollKey()) return StepResult::keyPressed;
+        const int batch = NextBatch(count - done);
+        const auto start = std::chrono::steady_clock::now();
         RenderRows(nextRow_, batch);
+        if (workers_ && options_.batchSeconds > 0) {
+          PaceBatches(batch, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         nextRow_ += batch;
+        done += batch;
         platform_.Present(frame_, false);
       }
       if (nextRow_ <= lastImageRow) return StepResult::running;
@@ -76,9 +95,9 @@ StepResult FrameCycle::Step(int maxRows) {
     case Phase::pause:
       // Key first, then the clock; exactly 2.0 s still pauses.
       if (platform_.PollKey()) return StepResult::keyPressed;
-      if (ClockDifference(platform_.ReadClock(), waitStart_) <= 2.0f) {
+      if (const float waited = ClockDifference(platform_.ReadClock(), waitStart_); waited <= 2.0f) {
         platform_.Present(frame_, false);
-        platform_.Idle();
+        platform_.Idle(float(2 - X(waited)));
         return StepResult::running;
       }
       phase_ = Phase::start;

@@ -25,6 +25,11 @@ struct CycleOptions {
   bool placeSpheres = true;  // false: keep the scene that is set
   bool pause = true;         // false: the next picture starts at once
   int threads = 1;           // rows rendered at once
+  // With several threads, 0 renders the rows of a step as one batch (the
+  // fastest). Else a picture starts with one row a thread, and each later
+  // batch is sized from the pace of the last to take about this long, so the
+  // key is polled and the growing picture shown at least that often.
+  double batchSeconds = 0;
 };
 
 enum class StepResult {
@@ -53,6 +58,8 @@ class FrameCycle {
   enum class Phase { start, rows, pause };
   void BeginPicture();
   void RenderRows(int first, int count);
+  int NextBatch(int remaining) const;
+  void PaceBatches(int rows, double seconds);
 
   World& world_;
   Random& random_;
@@ -65,6 +72,7 @@ class FrameCycle {
 
   Phase phase_ = Phase::start;
   int nextRow_ = firstImageRow;
+  int batchRows_ = 1;  // rows of the next batch when paced
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
   PassedRows passed_{};
   SphereShadows shadows_{};

@@ -4,6 +4,10 @@
 #include <string>
 #include <system_error>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #include "base/fault.h"
 #include "arith/numeric.h"
 #include "render/row.h"
@@ -63,6 +67,9 @@ void RowWorkers::TakeRows(int index) {
 }
 
 void RowWorkers::Work(int index) {
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), "orbeline-rows");  // as tools and top -H show it
+#endif
   unsigned seen = 0;
   for (;;) {
     // Spin for a moment for the next batch (frames rendered back to back

@@ -31,6 +31,7 @@ void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& fa
 
 class RowWorkers {
  public:
+  // A machine that refuses some of the threads renders with those it gives.
   explicit RowWorkers(int threads);
   ~RowWorkers();
   RowWorkers(const RowWorkers&) = delete;
@@ -40,6 +41,8 @@ class RowWorkers {
   // their far floor pixels appended to far in row order. A fault in any row
   // is rethrown here.
   void Render(const FrameJob& job, int first, int count, std::vector<FarFloorPixel>& far);
+  // The threads rendering a batch, the caller's included.
+  int Threads() const { return int(threads_.size()) + 1; }
 
  private:
   void Work(int index);

@@ -6,8 +6,13 @@
 namespace orbeline {
 
 class Platform;
+struct Demo;
 
 // Runs the demo on platform; the exit status.
 int RunDemo(Platform& platform, const Options& options);
+
+// The frame cycle of a demo that is started (in graphics mode), until a
+// key or a fault, which is reported on the frame; the exit status.
+int RunFrameCycle(Platform& platform, Demo& demo, int threads);
 
 }  // namespace orbeline

@@ -1,19 +1,48 @@
 #include "platform/i_clock.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "arith/extended.h"
 
 namespace orbeline {
 
-float LocalClock() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local;
-  localtime_r(&now.tv_sec, &local);
-  const long hundredths =
-      ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L + now.tv_nsec / 10000000L;
+namespace {
+
+struct Anchor {
+  int64_t sinceMidnight;  // nanoseconds after local midnight
+  std::chrono::steady_clock::time_point steady;
+};
+
+const Anchor& StartUpAnchor() {
+  static const Anchor anchor = [] {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const auto steady = std::chrono::steady_clock::now();
+    std::tm local;
+    localtime_r(&now.tv_sec, &local);
+    const int64_t seconds = (local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec;
+    return Anchor{seconds * 1000000000 + now.tv_nsec, steady};
+  }();
+  return anchor;
+}
+
+// Anchored as the program starts, not at its first reading.
+[[maybe_unused]] const Anchor& startUp = StartUpAnchor();
+
+}  // namespace
+
+float DayClock(int64_t startNanoseconds, int64_t elapsedNanoseconds) {
+  constexpr int64_t hundredthsPerDay = 24 * 60 * 60 * 100;
+  const int64_t hundredths = (startNanoseconds + elapsedNanoseconds) / 10000000 % hundredthsPerDay;
   return float(X(hundredths) / 100);
+}
+
+float LocalClock() {
+  const Anchor& anchor = StartUpAnchor();
+  const auto elapsed = std::chrono::steady_clock::now() - anchor.steady;
+  return DayClock(anchor.sinceMidnight,
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
 
 void SleepMilliseconds(int milliseconds) {

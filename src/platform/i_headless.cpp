@@ -43,7 +43,7 @@ void HeadlessPlatform::TextLine(std::string_view line) {
 
 float HeadlessPlatform::ReadClock() { return LocalClock(); }
 
-void HeadlessPlatform::Idle() { SleepMilliseconds(5); }
+void HeadlessPlatform::Idle(float) { SleepMilliseconds(5); }
 
 void HeadlessPlatform::WaitForKey() { WaitForTerminalKey(); }
 

@@ -14,7 +14,7 @@ class HeadlessPlatform : public Platform {
   void Present(const Frame&, bool) override {}
   bool PollKey() override { return false; }
   float ReadClock() override;
-  void Idle() override;
+  void Idle(float seconds) override;
   void WaitForKey() override;
   void Close() override {}
 };

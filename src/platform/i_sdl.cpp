@@ -1,9 +1,14 @@
 #include "platform/i_sdl.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/fault.h"
@@ -16,6 +21,18 @@ namespace orbeline {
 namespace {
 
 constexpr Uint32 presentInterval = 1000 / 60;  // ms between unforced presents
+constexpr int keyWait = 100;   // ms: the longest wait for a key between looks at the end signals
+
+// The largest rectangle of the monitor's 4:3 shape centred in an output of
+// width x height pixels; the bars beside it are black.
+SDL_Rect PictureRect(int width, int height) {
+  if (width * 3 > height * 4) {
+    const int w = height * 4 / 3;
+    return {(width - w) / 2, 0, w, height};
+  }
+  const int h = width * 3 / 4;
+  return {0, (height - h) / 2, width, h};
+}
 
 bool IsModifier(SDL_Keycode key) {
   switch (key) {
@@ -28,6 +45,22 @@ bool IsModifier(SDL_Keycode key) {
   }
 }
 
+// SDL_Init probes the video drivers, and the libraries of those that cannot
+// open say so on stderr ("error: XDG_RUNTIME_DIR is invalid or not set"),
+// above the banner. Nothing of ours is written meanwhile, so stderr goes to
+// /dev/null while it runs.
+int InitQuietly() {
+  std::fflush(stderr);
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int null = saved >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+  const bool quiet = null >= 0 && dup2(null, STDERR_FILENO) >= 0;
+  if (null >= 0) close(null);
+  const int result = SDL_Init(SDL_INIT_VIDEO);
+  if (quiet) dup2(saved, STDERR_FILENO);
+  if (saved >= 0) close(saved);
+  return result;
+}
+
 class WindowPlatform : public Platform {
  public:
   explicit WindowPlatform(const WindowOptions& options) : options_(options) {}
@@ -38,14 +71,23 @@ class WindowPlatform : public Platform {
   void SetScreenMode(int) override {
     if (window_) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("Orbeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
+    int width = 960, height = 720;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) {
+      // Made at the display's size: where no window manager takes the
+      // fullscreen request, the window keeps the size it was made with.
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+      }
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("Orbeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) throw Fault(SDL_GetError(), "opening the window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw Fault(SDL_GetError(), "opening the window");
-    // 320 x 240 logical pixels: each frame line is 1.2 of them, as on the monitor.
-    SDL_RenderSetLogicalSize(renderer_, 320, 240);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  Frame::width, Frame::height);
     if (!texture_) throw Fault(SDL_GetError(), "opening the window");
@@ -56,25 +98,36 @@ class WindowPlatform : public Platform {
       colours_[i] = 0xFF000000u | uint32_t(EightBit(palette[i].red)) << 16 |
                     uint32_t(EightBit(palette[i].green)) << 8 | EightBit(palette[i].blue);
     }
+    stale_ = true;
   }
 
+  // Only a frame that differs from the one on screen is shown, or any after
+  // the window was uncovered or resized. The picture is laid out for the
+  // size the renderer draws at now, whatever the window manager made of
+  // the window.
   void Present(const Frame& frame, bool urgent) override {
     if (!texture_) return;
     shown_ = &frame;
     const Uint32 now = SDL_GetTicks();
     if (!urgent && now - lastPresent_ < presentInterval) return;
-    lastPresent_ = now;
+    if (!stale_ && std::memcmp(onScreen_, frame.pixels, sizeof onScreen_) == 0) return;
+    int width, height;
     void* pixels;
     int pitch;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    lastPresent_ = now;
     for (int y = 0; y < Frame::height; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       for (int x = 0; x < Frame::width; ++x) row[x] = colours_[frame.pixels[y][x]];
     }
     SDL_UnlockTexture(texture_);
+    std::memcpy(onScreen_, frame.pixels, sizeof onScreen_);
+    stale_ = false;
+    const SDL_Rect picture = PictureRect(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
   }
 
@@ -87,13 +140,22 @@ class WindowPlatform : public Platform {
   }
 
   float ReadClock() override { return LocalClock(); }
-  void Idle() override { SleepMilliseconds(4); }
+  // Sleeps until an event arrives (left for the next poll) or the time is
+  // up: at least a step of the clock, at most keyWait (the end signals).
+  void Idle(float seconds) override {
+    const int wait = std::clamp(int(std::ceil(seconds * 1000)), 10, keyWait);
+    if (window_) {
+      SDL_WaitEventTimeout(nullptr, wait);
+    } else {
+      SleepMilliseconds(wait);
+    }
+  }
 
   void WaitForKey() override {
     if (!window_) return text_.WaitForKey();
     SDL_Event event;
     while (!EndSignalled()) {
-      if (SDL_WaitEventTimeout(&event, 100) && IsKey(event)) return;
+      if (SDL_WaitEventTimeout(&event, keyWait) && IsKey(event)) return;
       if (shown_) Present(*shown_, false);
     }
   }
@@ -111,8 +173,11 @@ class WindowPlatform : public Platform {
   bool IsKey(const SDL_Event& event) {
     if (event.type == SDL_QUIT) return true;
     if (event.type == SDL_KEYDOWN) return !IsModifier(event.key.keysym.sym);
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-      lastPresent_ -= presentInterval;  // show the frame again at the next present
+    if ((event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) ||
+        event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      stale_ = true;  // show the frame again at the next present
+      lastPresent_ = SDL_GetTicks() - presentInterval;
     }
     return false;
   }
@@ -125,13 +190,15 @@ class WindowPlatform : public Platform {
   uint32_t colours_[256] = {};
   Uint32 lastPresent_ = 0;
   const Frame* shown_ = nullptr;  // the frame last presented
+  uint8_t onScreen_[Frame::height][Frame::width] = {};  // what the window shows
+  bool stale_ = true;  // the window's picture is to be drawn again
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> OpenWindowPlatform(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (InitQuietly() != 0) return nullptr;
   // Without a display SDL falls back to drivers that show nothing; they
   // count only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver();

@@ -1,5 +1,6 @@
 // The demo in a window: SDL2 shows the 320 x 200 frame at the 4:3 shape of
-// a VGA monitor, scaled by whole source pixels with letterboxing.
+// a VGA monitor, scaled nearest-neighbour to the largest such rectangle the
+// window holds, with black bars beside it.
 #pragma once
 
 #include <memory>

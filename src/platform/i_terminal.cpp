@@ -129,7 +129,7 @@ class TerminalPlatform : public Platform {
   }
 
   float ReadClock() override { return LocalClock(); }
-  void Idle() override { SleepMilliseconds(4); }
+  void Idle(float) override { SleepMilliseconds(4); }
 
   void WaitForKey() override {
     if (!graphics_) return text_.WaitForKey();

@@ -20,7 +20,7 @@ class WebPlatform : public Platform {
   void Present(const Frame&, bool) override {}
   bool PollKey() override;
   float ReadClock() override;
-  void Idle() override {}
+  void Idle(float) override {}
   // The page's driver waits instead, by polling (see web_main.cpp).
   void WaitForKey() override {}
   void Close() override { graphics_ = false; }

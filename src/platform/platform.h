@@ -24,8 +24,10 @@ class Platform {
   virtual bool PollKey() = 0;
   // Seconds since local midnight in steps of 1/100 s.
   virtual float ReadClock() = 0;
-  // A few milliseconds of rest between two polls of the pause.
-  virtual void Idle() = 0;
+  // Rest between two polls of the pause: at most about seconds (what is left
+  // of it), less when a key may come meanwhile that the platform cannot
+  // wake for.
+  virtual void Idle(float seconds) = 0;
   // Waits for one key, where there is someone to press it.
   virtual void WaitForKey() = 0;
   // Back to the text mode of start-up.
