@@ -39,25 +39,30 @@ deps:
 test-deps:
 	@$(MAKE) --no-print-directory deps EXTRA="$(TEST_PACKAGES)"
 
+# The builds are the presets of CMakePresets.json: release for the program,
+# ci (release, warnings as errors) for the tests, sanitize, fuzz and web.
+PRESET ?= release
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --preset $(PRESET) -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The demo runs in the folder of the shipped texture maps. Only the program
 # is built, and the build shows what it compiles and any error, without
 # make's lines for every folder it enters.
 run: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --preset release -B $(BUILD) >/dev/null
 	+@MAKEFLAGS="--no-print-directory $$MAKEFLAGS" cmake --build $(BUILD) $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS)) --target orbeline
 	@cd assets && ../$(BUILD)/orbeline $(ARGS)
 
-test: test-deps build
+test: test-deps
+	@$(MAKE) --no-print-directory build PRESET=ci
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz
 
 test-sanitize: test-deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORBELINE_SANITIZE=ON >/dev/null
+	cmake --preset sanitize -B $(SANITIZE_BUILD) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^web_'
 
@@ -73,7 +78,7 @@ package: build
 # Regenerates the shipped texture maps assets/jupiter2.pcx and assets/earth2.pcx
 # (the same bytes on every run; a test checks that the committed files match).
 assets: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --preset release -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target orbeline-maps
 	$(BUILD)/tools/orbeline-maps assets
 

@@ -54,6 +54,7 @@ struct PcxFile {
 
   std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> out(128, 0);
+    out.reserve(out.size() + data.size() + 1 + palette.size());
     out[0] = 10, out[1] = 5, out[2] = 1, out[3] = 8, out[65] = 1;
     auto word = [&](int at, int16_t v) {
       out[at] = uint8_t(uint16_t(v) & 0xFF);

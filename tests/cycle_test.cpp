@@ -224,7 +224,7 @@ TEST(FrameCycle, PacedBatchesDrawTheSamePictures) {
 // the frame and shown, a wait for a key, then the text mode; status 1.
 TEST(FrameCycle, FaultInARowIsReportedOnTheFrameWithThreads) {
   ScriptedPlatform platform;
-  for (int i = 0; i < 100; ++i) platform.clock.push_back(3.0f * i);  // every pause ends at once
+  for (int i = 0; i < 100; ++i) platform.clock.push_back(3.0f * float(i));  // every pause ends at once
   auto demo = std::make_unique<Demo>();
   test::PrepareDemo(*demo, GOLDEN_DIR, 1.0);
   // Texels no map file holds: a lit textured pixel is out of range.

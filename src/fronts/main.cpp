@@ -14,7 +14,9 @@
 #include "fronts/map_folders.h"
 #include "fronts/options.h"
 #include "base/fault.h"
+#ifdef ORBELINE_WINDOW
 #include "platform/i_sdl.h"
+#endif
 #include "platform/i_signal.h"
 #include "platform/i_terminal.h"
 #include "platform/platform.h"
@@ -39,7 +41,9 @@ int Demo(const Options& options) {
   LeaveOutGlUnderAMemoryLimit();
   // A window where one opens, else this terminal; --terminal asks for it.
   std::unique_ptr<Platform> platform;
+#ifdef ORBELINE_WINDOW
   if (!options.terminal) platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
+#endif
   if (!platform && (options.terminal || isatty(STDOUT_FILENO))) platform = OpenTerminalPlatform();
   if (!platform) {
     std::fputs("orbeline: no display could be opened; without one, "

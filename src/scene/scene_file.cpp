@@ -130,7 +130,7 @@ struct Reader {
   }
   int16_t Whole(const json& v, const std::string& field, int low, int high) const {
     const float f = Real(v, field);
-    if (f != std::floor(f) || f < low || f > high) {
+    if (f != std::floor(f) || f < float(low) || f > float(high)) {  // exact: |low|, |high| < 2^24
       Fail(field, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     }
     return int16_t(f);

@@ -115,11 +115,12 @@ std::string FormatSeconds(float value) {
   if (fraction[2] >= '5') {
     int i = int(number.size()) - 1;
     for (; i >= 0 && number[i] == '9'; --i) number[i] = '0';
-    if (i < 0) number.insert(0, "1"); else ++number[i];
+    if (i < 0) number = "1" + number; else ++number[i];
   }
   if (number == std::string(number.size(), '0')) negative = false;
   std::string text = number.substr(0, number.size() - 2);
-  text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+  const size_t zeros = std::min(text.find_first_not_of('0'), text.size() - 1);  // leading
+  text = text.substr(zeros);
   text = (negative ? "-" : "") + text + "." + number.substr(number.size() - 2);
   if (text.size() > 5) return "%" + text + "s  ";
   return std::string(5 - text.size(), ' ') + text + "s  ";
