@@ -6,11 +6,10 @@
 #include <memory>
 #include <thread>
 
+#include "demo_world.h"
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
 #include "platform/i_headless.h"
-#include "render/camera.h"
-#include "texture/load_texture.h"
 
 namespace orbeline {
 namespace {
@@ -26,10 +25,8 @@ struct SphereSpec {
 
 void RenderScene(benchmark::State& state, const SphereSpec (&spheres)[sphereCount]) {
   auto demo = std::make_unique<Demo>();
-  PrepareRowTables(demo->world.tables);
-  SetUpScene(demo->world.scene);
-  LoadTexture(ASSETS_DIR "/jupiter2.pcx", 0, demo->world.textures);
-  LoadTexture(ASSETS_DIR "/earth2.pcx", 1, demo->world.textures);
+  test::PrepareWorld(demo->world);
+  test::LoadMaps(demo->world, ASSETS_DIR);
   for (int i = 0; i < sphereCount; ++i) {
     Sphere& s = demo->world.scene.spheres[i];
     s.centre = {spheres[i].x, spheres[i].y, spheres[i].z};

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "base/fault.h"
+#include "demo_world.h"
 #include "driver/frame_cycle.h"
 #include "memory_file.h"
 #include "platform/i_headless.h"
 #include "reference/renderer.h"
-#include "render/camera.h"
 #include "scene/scene_file.h"
 
 using namespace orbeline;
@@ -69,8 +69,8 @@ struct Plain {
 
 struct Setup {
   Setup() {
-    PrepareRowTables(world.tables);
-    SetUpScene(world.scene);
+    test::PrepareWorld(world);
+    // Texels of every value in both slots in place of the maps: no file is read.
     for (int slot = 0; slot < textureSlots; ++slot) {
       for (int r = 0; r < textureSize; ++r) {
         for (int c = 0; c < textureSize; ++c) world.textures.at(c, r, slot) = int16_t((c * 7 + r * 3 + slot * 50) % 256);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arith/random.h"
+#include "demo_world.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 #include "reference/renderer.h"
@@ -48,8 +49,7 @@ void Place(Sphere& s, Vector centre, float radius, int texture = -1, int spin = 
 // Row tables, the lights and floor of the demo, and three parked spheres.
 std::unique_ptr<World> MakeWorld() {
   auto world = std::make_unique<World>();
-  PrepareRowTables(world->tables);
-  SetUpScene(world->scene);
+  test::PrepareWorld(*world);
   for (Sphere& s : world->scene.spheres) Park(s);
   return world;
 }

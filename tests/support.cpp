@@ -1,8 +1,5 @@
 #include "support.h"
 
-#include "render/camera.h"
-#include "texture/load_texture.h"
-
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -99,14 +96,6 @@ int Child::Wait(double seconds) {
 bool Child::Running() {
   int status;
   return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-void PrepareDemo(Demo& demo, const std::string& folder, double seed) {
-  PrepareRowTables(demo.world.tables);
-  demo.random.SeedRandom(seed);
-  SetUpScene(demo.world.scene);
-  LoadTexture(folder + "/jupiter2.pcx", 0, demo.world.textures);
-  LoadTexture(folder + "/earth2.pcx", 1, demo.world.textures);
 }
 
 Image ReadPng(const std::string& path) {

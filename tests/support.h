@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/start_up.h"
+#include "demo_world.h"
 #include "platform/i_headless.h"
 
 namespace orbeline::test {
@@ -16,9 +16,6 @@ struct QuietPlatform : HeadlessPlatform {
   void TextLine(std::string_view) override {}
   float ReadClock() override { return 0; }
 };
-
-// The start-up's tables, seed, lights and floor, and the two maps from folder.
-void PrepareDemo(Demo& demo, const std::string& folder, double seed);
 
 // A fresh folder under the system's temporary folder, removed at the end.
 struct TempFolder {
