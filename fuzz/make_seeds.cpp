@@ -110,13 +110,13 @@ void Png(const std::string& folder) {
     if (s.transparency) png_set_tRNS(png, info, alpha, 16, nullptr);
     if (s.gamma) png_set_gAMA(png, info, 1 / 2.2);
     png_write_info(png, info);
-    const int channels = s.colourType == PNG_COLOR_TYPE_RGB ? 3 : s.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                       : s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
-    const size_t rowBytes = (size_t(s.width) * channels * s.bitDepth + 7) / 8;
-    std::vector<png_byte> image(rowBytes * s.height);
+    const size_t channels = s.colourType == PNG_COLOR_TYPE_RGB ? 3 : s.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                          : s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (size_t(s.width) * channels * size_t(s.bitDepth) + 7) / 8, height = size_t(s.height);
+    std::vector<png_byte> image(rowBytes * height);
     for (size_t i = 0; i < image.size(); ++i) image[i] = png_byte(i * 37 + 11);
-    std::vector<png_bytep> rows(s.height);
-    for (int y = 0; y < s.height; ++y) rows[y] = &image[y * rowBytes];
+    std::vector<png_bytep> rows(height);
+    for (size_t y = 0; y < height; ++y) rows[y] = &image[y * rowBytes];
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
