@@ -1,8 +1,10 @@
-// Scene files: written scenes read back exactly, and bad files are rejected
-// with the file and the field named.
+// Scene files: written scenes read back exactly, spellings at the edges of
+// JSON read or are rejected, and bad files are rejected with the file and the
+// field named.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "scene/scene.h"
@@ -98,65 +100,136 @@ TEST(SceneFile, DecimalsRoundOnceToFloat) {
   EXPECT_EQ(scene.spheres[0].radius, 50);
 }
 
-TEST(SceneFile, NearestPointJustInFrontOfTheEyeIsAccepted) {
-  Scene scene{};
-  ParseSceneFile(With("[160, 100, 80], \"radius\": 50", "[160, 100, 0], \"radius\": 159.99"), "f.json", scene);
-  EXPECT_EQ(scene.spheres[0].radius, 159.99f);
-}
-
-TEST(SceneFile, BadFilesNameTheFileAndTheField) {
-  const std::string nested(10000, '[');
+// Spellings at the edges of JSON and of the reader's fields, and values out of
+// their ranges: rejected with the file named, then the field or the problem.
+TEST(SceneFile, Rejected) {
+  const std::string nested(10000, '['), deep7 = "[[[[[[[0]]]]]]]", deep8 = "[[[[[[[[0]]]]]]]]";
   const std::string spheres = good.substr(good.find('['), good.rfind(']') - good.find('[') + 1);
   const std::string sphere = R"({"centre": [1, 2, 300], "radius": 5, "spin": 1, "texture": 0})";
-  struct Case {
-    const char* what;
-    std::string text;
-    const char* field;
+  const std::string float32 = "must be a finite number within the float range";
+  const struct {
+    std::string what, text, message;  // message: how the text after "bad.json: " begins
+  } cases[] = {
+      // Not JSON.
+      {"not JSON", "{spheres", "not valid JSON"},
+      {"empty", "", "not valid JSON"},
+      {"whitespace only", " \n\t ", "not valid JSON"},
+      {"NaN", With("160", "NaN"), "not valid JSON"},
+      {"nan", With("160", "nan"), "not valid JSON"},
+      {"-NaN", With("160", "-NaN"), "not valid JSON"},
+      {"Infinity", With("160", "Infinity"), "not valid JSON"},
+      {"-Infinity", With("\"radius\": 50", "\"radius\": -Infinity"), "not valid JSON"},
+      {"inf", With("160", "inf"), "not valid JSON"},
+      {"infinity", With("160", "infinity"), "not valid JSON"},
+      {"a plus sign", With("160", "+160"), "not valid JSON"},
+      {"a leading zero", With("160", "0160"), "not valid JSON"},
+      {"no digit before the point", With("0.25", ".25"), "not valid JSON"},
+      {"no digit after the point", With("160", "160."), "not valid JSON"},
+      {"hexadecimal", With("160", "0xA0"), "not valid JSON"},
+      {"no exponent digits", With("160", "16e"), "not valid JSON"},
+      {"text after the document", good + " x", "not valid JSON"},
+      {"two documents", good + good, "not valid JSON"},
+      {"a trailing comma", With("\n]}", ",\n]}"), "not valid JSON"},
+      {"a comment", "// scene\n" + good, "not valid JSON"},
+      {"single quotes", With("\"spheres\"", "'spheres'"), "not valid JSON"},
+      {"a NUL byte", With("160,", std::string("160,\0", 5)), "not valid JSON"},
+      {"bytes that are not UTF-8 in a key", With("\"spin\"", "\"sp\xFFin\""), "not valid JSON"},
+      {"a control character in a key", With("\"spin\"", "\"sp\tin\""), "not valid JSON"},
+      {"1e999 as the whole text", "1e999", "a number is out of range (at byte 5)"},
+      // Nesting.
+      {"nested 8 deep, the limit", With("{\"spheres\"", "{\"x\": " + deep7 + ", \"spheres\""), "x: is not a known field"},
+      {"nested 9 deep", With("{\"spheres\"", "{\"x\": " + deep8 + ", \"spheres\""), "nested too deeply"},
+      {"nested 10000 deep", nested + std::string(10000, ']'), "nested too deeply"},
+      {"nested 10000 deep, unclosed", nested, "nested too deeply"},
+      {"nested 10000 deep in a sphere", With("[160, 100, 80]", nested + std::string(10000, ']')), "nested too deeply"},
+      // The document's shape.
+      {"a list", "[]", "must be an object"},
+      {"a number", "3", "must be an object"},
+      {"null", "null", "must be an object"},
+      {"no spheres", "{}", "spheres: is missing"},
+      {"spheres not a list", R"({"spheres": 3})", "spheres: must be a list of exactly 3 spheres"},
+      {"two spheres", R"({"spheres": [)" + sphere + "," + sphere + "]}", "spheres: must be a list of exactly 3"},
+      {"four spheres", With("\n]}", ", " + sphere + "]}"), "spheres: must be a list of exactly 3"},
+      {"a sphere that is a list", With(R"({"centre": [160, 100, 80], "radius": 50, "spin": 3, "texture": 1})", "[1]"),
+       "spheres[0]: must be an object"},
+      {"an extra top-level field", R"({"seed": 1, "spheres": )" + spheres + "}",
+       "seed: is not a known field (the only field here is spheres)"},
+      {"a misspelt top-level key", With("\"spheres\"", "\"sphere\""),
+       "sphere: is not a known field (the only field here is spheres)"},
+      {"a duplicate field", With("\"radius\": 50", "\"radius\": 50, \"radius\": 51"), "duplicate key \"radius\""},
+      {"a missing field", With(", \"spin\": 0", ""), "spheres[1].spin: is missing"},
+      {"an extra sphere field", With("\"texture\": 0", "\"texture\": 0, \"colour\": 2"),
+       "spheres[2].colour: is not a known field (the fields here are centre, radius, spin, texture)"},
+      {"a misspelt key", With("\"centre\"", "\"center\""),
+       "spheres[0].center: is not a known field (the fields here are centre, radius, spin, texture)"},
+      {"a key that differs in case", With("\"radius\": 50", "\"Radius\": 50"), "spheres[0].Radius: is not a known field"},
+      // Values.
+      {"a string for a number", With("\"radius\": 50", "\"radius\": \"50\""), "spheres[0].radius: must be a number"},
+      {"null for a number", With("\"radius\": 50", "\"radius\": null"), "spheres[0].radius: must be a number"},
+      {"texture true", With("\"texture\": 1", "\"texture\": true"), "spheres[0].texture: must be a number"},
+      {"radius 0", With("\"radius\": 50", "\"radius\": 0"), "spheres[0].radius: must be greater than 0"},
+      {"radius -0", With("\"radius\": 50", "\"radius\": -0"), "spheres[0].radius: must be greater than 0"},
+      {"radius 1e-999 (0 as a float)", With("\"radius\": 50", "\"radius\": 1e-999"),
+       "spheres[0].radius: must be greater than 0"},
+      {"radius -1", With("\"radius\": 50", "\"radius\": -1"), "spheres[0].radius: must be greater than 0"},
+      {"radius 1e39", With("\"radius\": 50", "\"radius\": 1e39"), "spheres[0].radius: " + float32},
+      {"1e999 in the last sphere", With("\"radius\": 129.99998", "\"radius\": 1e999"), "spheres[2].radius: " + float32},
+      {"spin 127", With("\"spin\": 3", "\"spin\": 127"), "spheres[0].spin: must be a whole number from 0 to 126"},
+      {"spin -1", With("\"spin\": 3", "\"spin\": -1"), "spheres[0].spin: must be a whole number from 0 to 126"},
+      {"spin 126.5", With("\"spin\": 3", "\"spin\": 126.5"), "spheres[0].spin: must be a whole number from 0 to 126"},
+      {"spin beyond 64 bits", With("\"spin\": 3", "\"spin\": 18446744073709551616"), "spheres[0].spin: must be a whole"},
+      {"spin 1e300", With("\"spin\": 3", "\"spin\": 1e300"), "spheres[0].spin: must be a finite"},
+      {"texture 2", With("\"texture\": 1", "\"texture\": 2"), "spheres[0].texture: must be a whole number from -1 to 1"},
+      {"texture -2", With("\"texture\": 1", "\"texture\": -2"), "spheres[0].texture: must be a whole number from -1 to 1"},
+      {"texture -0.5", With("\"texture\": 1", "\"texture\": -0.5"), "spheres[0].texture: must be a whole number"},
+      {"a centre of 2 numbers", With("[160, 100, 80]", "[160, 100]"), "spheres[0].centre: must be a list of 3 numbers"},
+      {"a centre of 4 numbers", With("[160, 100, 80]", "[160, 100, 80, 1]"), "spheres[0].centre: must be a list of 3"},
+      {"a centre not a list", With("[160, 100, 80]", "160"), "spheres[0].centre: must be a list of 3 numbers"},
+      {"1e999, beyond the double range", With("160", "1e999"), "spheres[0].centre[0]: " + float32},
+      {"-1e999", With("100", "-1e999"), "spheres[0].centre[1]: " + float32},
+      {"-1e39, beyond the float range", With("100", "-1e39"), "spheres[0].centre[1]: " + float32},
+      {"just above the float range", With("160", "3.4028236e38"), "spheres[0].centre[0]: " + float32},
+      {"beyond the float range in digits", With("160", std::string("1").append(39, '0')), "spheres[0].centre[0]: " + float32},
+      // Where the sphere lies.
+      {"reaches the eye's depth", With("[160, 100, 80], \"radius\": 50", "[160, 100, -100], \"radius\": 60"),
+       "spheres[0]: reaches the eye's depth"},
+      {"behind the eye", With("[160, 100, 80]", "[160, 100, -500]"), "spheres[0]: reaches the eye's depth"},
+      {"the largest float as a centre", With("160", "3.4028234e38"), "spheres[0]: lies too far away"},
   };
-  const Case cases[] = {
-      {"not JSON", "{spheres", "JSON"},
-      {"empty", "", "JSON"},
-      {"NaN", With("160", "NaN"), "JSON"},
-      {"Infinity", With("160", "Infinity"), "JSON"},
-      {"-Infinity", With("160", "-Infinity"), "JSON"},
-      {"deep nesting", nested + std::string(10000, ']'), ""},
-      {"deep nesting, unclosed", nested, ""},
-      {"deep nesting in a sphere", With("[160, 100, 80]", nested + std::string(10000, ']')), ""},
-      {"not an object", "[]", ""},
-      {"no spheres", "{}", "spheres"},
-      {"spheres not a list", R"({"spheres": 3})", "spheres"},
-      {"two spheres", R"({"spheres": [)" + sphere + "," + sphere + "]}", "spheres"},
-      {"four spheres", With("\n]}", ", " + sphere + "]}"), "spheres"},
-      {"extra top-level field", R"({"seed": 1, "spheres": )" + spheres + "}", "seed"},
-      {"duplicate field", With("\"radius\": 50", "\"radius\": 50, \"radius\": 51"), "radius"},
-      {"missing field", With(", \"spin\": 0", ""), "spheres[1].spin"},
-      {"extra sphere field", With("\"texture\": 0", "\"texture\": 0, \"colour\": 2"), "spheres[2].colour"},
-      {"string for a number", With("\"radius\": 50", "\"radius\": \"50\""), "spheres[0].radius"},
-      {"null for a number", With("\"radius\": 50", "\"radius\": null"), "spheres[0].radius"},
-      {"radius 0", With("\"radius\": 50", "\"radius\": 0"), "spheres[0].radius"},
-      {"radius -1", With("\"radius\": 50", "\"radius\": -1"), "spheres[0].radius"},
-      {"radius 1e39", With("\"radius\": 50", "\"radius\": 1e39"), "spheres[0].radius"},
-      {"spin 127", With("\"spin\": 3", "\"spin\": 127"), "spheres[0].spin"},
-      {"spin -1", With("\"spin\": 3", "\"spin\": -1"), "spheres[0].spin"},
-      {"spin 1.5", With("\"spin\": 3", "\"spin\": 1.5"), "spheres[0].spin"},
-      {"texture 2", With("\"texture\": 1", "\"texture\": 2"), "spheres[0].texture"},
-      {"texture -2", With("\"texture\": 1", "\"texture\": -2"), "spheres[0].texture"},
-      {"texture 0.5", With("\"texture\": 1", "\"texture\": 0.5"), "spheres[0].texture"},
-      {"centre of 2 numbers", With("[160, 100, 80]", "[160, 100]"), "spheres[0].centre"},
-      {"centre of 4 numbers", With("[160, 100, 80]", "[160, 100, 80, 1]"), "spheres[0].centre"},
-      {"centre not a list", With("[160, 100, 80]", "160"), "spheres[0].centre"},
-      {"centre 1e39", With("160", "1e39"), "spheres[0].centre[0]"},
-      {"centre -1e39", With("100", "-1e39"), "spheres[0].centre[1]"},
-      {"centre beyond the integers", With("160", "1000000000000000000000000000000000000000"), "spheres[0].centre[0]"},
-      {"reaches the eye's depth", With("[160, 100, 80], \"radius\": 50", "[160, 100, -100], \"radius\": 60"), "spheres[0]"},
-      {"behind the eye", With("[160, 100, 80]", "[160, 100, -500]"), "spheres[0]"},
-      {"too far to square", With("[160, 100, 80]", "[1e30, 100, 80]"), "spheres[0]"},
-  };
-  for (const Case& k : cases) {
+  for (const auto& c : cases) {
     Scene scene{};
-    const std::string message = RejectionOf(k.text, scene);
-    EXPECT_EQ(message.rfind("bad.json: ", 0), 0u) << k.what << ": " << message;
-    EXPECT_NE(message.find(k.field), std::string::npos) << k.what << ": " << message;
+    const std::string message = RejectionOf(c.text, scene);
+    EXPECT_EQ(message.rfind("bad.json: " + c.message, 0), 0u) << c.what << ": " << message;
+  }
+}
+
+// Good JSON for good values, at the edges of what reads: those values.
+TEST(SceneFile, AcceptedSpellingsAndValues) {
+  const struct {
+    std::string what, text;
+    std::function<bool(const Sphere&)> check;
+  } cases[] = {
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + good, [](const Sphere& s) { return s.radius == 50; }},
+      {"an escaped key", With("\"spheres\"", "\"\\u0073pheres\""), [](const Sphere& s) { return s.radius == 50; }},
+      {"spin 1.26e2", With("\"spin\": 3", "\"spin\": 1.26e2"), [](const Sphere& s) { return s.spin == 126; }},
+      {"spin 126.0", With("\"spin\": 3", "\"spin\": 126.0"), [](const Sphere& s) { return s.spin == 126; }},
+      {"texture -0", With("\"texture\": 1", "\"texture\": -0"), [](const Sphere& s) { return s.texture == 0; }},
+      {"a centre of 1e-999, 0 as a float", With("160", "1e-999"), [](const Sphere& s) { return s.centre.x == 0; }},
+      {"the smallest float radius", With("\"radius\": 50", "\"radius\": 1e-45"),
+       [](const Sphere& s) { return s.radius > 0 && s.radiusSq == 0; }},
+      {"a long run of digits", With("160", "160." + std::string(5000, '0') + "1"),
+       [](const Sphere& s) { return s.centre.x == 160; }},
+      {"the nearest point just in front of the eye",
+       With("[160, 100, 80], \"radius\": 50", "[160, 100, 0], \"radius\": 159.99"),
+       [](const Sphere& s) { return s.radius == 159.99f; }},
+  };
+  for (const auto& c : cases) {
+    Scene scene{};
+    const std::string message = RejectionOf(c.text, scene);
+    EXPECT_EQ(message, "") << c.what;
+    if (message.empty()) {
+      EXPECT_TRUE(c.check(scene.spheres[0])) << c.what;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The texture tools: PCX writer, generated maps, PNG converter and its command.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -329,6 +330,7 @@ TEST(TextureCommand, ErrorsLeaveNoOutput) {
   const uint32_t crc = ChunkCrc(ihdr);
   const std::string crcBytes = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
   WriteFile(folder / "zero.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12) + ihdr + crcBytes);
+  ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0644), 0);
   const std::vector<std::string> fixtures = Names(folder);
 
   const std::string out = folder / "out.pcx", usage = "Usage: orbeline-texture IN.png OUT.pcx";
@@ -343,6 +345,9 @@ TEST(TextureCommand, ErrorsLeaveNoOutput) {
       {{folder / "zero.png", out}, "zero.png: damaged PNG image", 1},
       {{folder / "cut.png", out}, "cut.png: damaged PNG image", 1},
       {{folder.path, out}, "is a folder", 1},
+      // No regular file: a FIFO or a device would block or never end.
+      {{folder / "fifo.png", out}, folder / "fifo.png: is not a regular file", 1},
+      {{"/dev/zero", out}, "/dev/zero: is not a regular file", 1},
       {{folder / "good.png", folder / "no/out.pcx"}, "no/out.pcx: No such file", 1},
       {{}, usage, 2},
       {{folder / "good.png"}, usage, 2},
@@ -362,6 +367,33 @@ TEST(TextureCommand, ErrorsLeaveNoOutput) {
     EXPECT_EQ(Names(folder), fixtures) << shown;
   }
 }
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory needs more address space than the limit
+// A picture too large for the memory there is ends with a message, not an
+// abort: 8000 x 8000 grey pixels, 192 MB as RGB, against a 150 MB address space.
+TEST(TextureCommand, TooLargeForTheMemoryThereIs) {
+  TempFolder folder;
+  std::FILE* file = std::fopen((folder / "large.png").c_str(), "wb");
+  ASSERT_TRUE(file);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, 8000, 8000, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(8000, 90);
+  for (int y = 0; y < 8000; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  const CommandResult run =
+      RunCommand({"/usr/bin/prlimit", "--as=150000000", TEXTURE_CONVERTER, folder / "large.png", folder / "out.pcx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "orbeline-texture: " + folder / "large.png" + ": out of memory\n");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"large.png"});
+}
+#endif
 
 TEST(TextureCommand, WritesTheConvertedMapAndHelps) {
   TempFolder folder;
