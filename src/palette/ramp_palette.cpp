@@ -16,4 +16,12 @@ Palette SetRampPalette() {
   return palette;
 }
 
+EightBitPalette EightBitColours(const Palette& palette) {
+  EightBitPalette colours;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    colours[i] = {EightBit(palette[i].red), EightBit(palette[i].green), EightBit(palette[i].blue)};
+  }
+  return colours;
+}
+
 }  // namespace orbeline
