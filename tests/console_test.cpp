@@ -74,7 +74,7 @@ TEST(PrintLine, DrawsCellsAndMovesToTheNextRow) {
         ASSERT_EQ(frame->pixels[y][x], 9) << x << " " << y;
         continue;
       }
-      const bool ink = Glyph(uint8_t(text[cell]))[y % 8] & (0x80 >> (x % 8));
+      const bool ink = Glyph(uint8_t(text[size_t(cell)]))[y % 8] & (0x80 >> (x % 8));
       ASSERT_EQ(frame->pixels[y][x], ink ? 200 : 0) << x << " " << y;
     }
   }

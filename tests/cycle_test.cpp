@@ -374,7 +374,7 @@ TEST(Clock, SettingTheWallClockBackLeavesThePrintedTime) {
   // The first cell of "##.##s  " is blank for a time under 10 s.
   int marked = 0;
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) marked += frame.indices[y * 320 + x] != 0;
+    for (int x = 0; x < 8; ++x) marked += frame.indices[size_t(y * 320 + x)] != 0;
   }
   EXPECT_EQ(marked, 0) << "the printed time is 10 s or more";
 }

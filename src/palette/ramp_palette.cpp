@@ -10,8 +10,8 @@ Palette SetRampPalette() {
     const int level = i * 3 / 4;
     int green = RoundToInteger(X(level) * 0.36f);
     if (green > 63) green = 63;
-    palette[i] = {uint8_t(RoundToInteger(X(level) * 0.33f)), uint8_t(green),
-                  uint8_t(RoundToInteger(X(level) * 0.31f))};
+    palette[size_t(i)] = {uint8_t(RoundToInteger(X(level) * 0.33f)), uint8_t(green),
+                          uint8_t(RoundToInteger(X(level) * 0.31f))};
   }
   return palette;
 }

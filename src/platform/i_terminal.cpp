@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,7 +13,6 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/i_clock.h"
 #include "platform/i_signal.h"
@@ -97,7 +95,8 @@ class TerminalDisplay final : public Display {
 
   void Idle(float) override { SleepMilliseconds(4); }
 
-  // In text mode the keys are read as the text mode's own.
+  // Before the graphics mode, one key of the terminal in raw mode just for
+  // the wait (see i_tty.h).
   bool WaitForKey() override {
     if (!graphics_) {
       WaitForTerminalKey();
