@@ -15,7 +15,7 @@ namespace orbeline {
 
 class Platform;
 
-// What a step leaves the session in. The numbers are the web page's.
+// What a step leaves the session in (the web front returns the numbers).
 enum class SessionState : int {
   rendering = 0,  // rows of the picture remain
   picture = 1,    // this step finished the picture and printed its time
