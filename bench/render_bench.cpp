@@ -9,14 +9,11 @@
 #include "demo_world.h"
 #include "driver/frame_cycle.h"
 #include "driver/start_up.h"
+#include "platform/i_clock.h"
 #include "platform/i_headless.h"
 
 namespace orbeline {
 namespace {
-
-struct QuietPlatform : HeadlessPlatform {
-  void TextLine(std::string_view) override {}
-};
 
 struct SphereSpec {
   float x, y, z, radius;
@@ -35,7 +32,10 @@ void RenderScene(benchmark::State& state, const SphereSpec (&spheres)[sphereCoun
     s.texture = int16_t(spheres[i].texture);
     DeriveSphere(s);
   }
-  QuietPlatform platform;
+  NoText text;
+  NoDisplay display;
+  SteadyClock clock;
+  Machine platform(text, display, clock);
   FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                    {.placeSpheres = false, .pause = false, .threads = int(state.range(0))});
   for (auto _ : state) cycle.RunPicture();

@@ -12,6 +12,7 @@
 #include "demo_world.h"
 #include "driver/frame_cycle.h"
 #include "memory_file.h"
+#include "platform/i_clock.h"
 #include "platform/i_headless.h"
 #include "reference/renderer.h"
 #include "scene/scene_file.h"
@@ -48,7 +49,10 @@ struct Product {
   std::string Draw() {
     return Outcome(random, frame, [&] { cycle.RunPicture(); });
   }
-  HeadlessPlatform platform;
+  NoText text;
+  NoDisplay display;
+  SteadyClock clock;
+  Machine platform{text, display, clock};
   Random random;
   Frame frame{};
   Console console;

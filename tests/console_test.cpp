@@ -1,11 +1,14 @@
-// The frame and its text console: pixels, clearing, printed lines and the
-// "##.##s  " picture of the render time.
+// The frame and its text console: pixels, clearing, printed lines, the
+// "##.##s  " picture of the render time, and the console's character set
+// in UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "screen/code_page_437.h"
 #include "screen/font.h"
 #include "screen/frame.h"
 
@@ -71,7 +74,7 @@ TEST(PrintLine, DrawsCellsAndMovesToTheNextRow) {
         ASSERT_EQ(frame->pixels[y][x], 9) << x << " " << y;
         continue;
       }
-      const bool ink = Glyph(uint8_t(text[cell]))[y % 8] & (0x80 >> (x % 8));
+      const bool ink = Glyph(uint8_t(text[size_t(cell)]))[y % 8] & (0x80 >> (x % 8));
       ASSERT_EQ(frame->pixels[y][x], ink ? 200 : 0) << x << " " << y;
     }
   }
@@ -117,6 +120,25 @@ TEST(PrintFormatted, PrintsThePictureAsALine) {
   EXPECT_EQ(std::memcmp(printed->pixels, expected->pixels, sizeof printed->pixels), 0);
   EXPECT_EQ(a.row, 2);
   EXPECT_EQ(a.column, 1);
+}
+
+// ASCII as it is, the upper half as its code page 437 characters: one,
+// two or three bytes of UTF-8.
+TEST(CodePage437, InUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" \xFE jupiter...", " \u25A0 jupiter..."},  // the banner's square
+      {"\t~\x7F", "\t~\x7F"},                     // control codes kept
+      {"\x80\x81\x9B\x9F", "\u00C7\u00FC\u00A2\u0192"},
+      {"\xB0\xC9\xCD\xBB\xDB", "\u2591\u2554\u2550\u2557\u2588"},
+      {"\xE0\xE1\xE3\xF1\xFB\xFD", "\u03B1\u00DF\u03C0\u00B1\u221A\u00B2"},
+      {"\xFF", "\u00A0"},
+      {"", ""},
+  };
+  for (const auto& [text, utf8] : cases) EXPECT_EQ(Utf8FromCodePage437(text), utf8) << text;
+  // Every byte of the upper half is a character of its own, none the same.
+  std::set<std::string> upper;
+  for (int code = 0x80; code <= 0xFF; ++code) upper.insert(Utf8FromCodePage437(std::string(1, char(code))));
+  EXPECT_EQ(upper.size(), 128u);
 }
 
 }  // namespace

@@ -1,24 +1,26 @@
-// The frame cycle against a scripted machine: the order of start-up, the
-// key poll at each row start (and between batches of rows with threads),
-// the two-second pause (key first, then clock; exactly 2.0 keeps pausing),
-// clock readings across midnight, and faults reported on the frame.
+// The frame cycle and the session against a scripted machine: the order of
+// start-up, the key poll at each row start (and between batches of rows
+// with threads), the two-second pause (key first, then clock; exactly 2.0
+// keeps pausing), clock readings across midnight, and faults reported in
+// text mode or on the frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "fronts/demo.h"
-#include "driver/frame_cycle.h"
-#include "driver/start_up.h"
 #include "base/fault.h"
-#include "platform/i_clock.h"
+#include "driver/frame_cycle.h"
+#include "driver/session.h"
+#include "driver/start_up.h"
+#include "fronts/demo.h"
 #include "platform/platform.h"
+#include "screen/day_clock.h"
 #include "support.h"
 
 namespace orbeline {
@@ -30,11 +32,15 @@ struct ScriptedPlatform : Platform {
   std::deque<float> clock;     // readings in turn; the last one repeats
   int keyAtPoll = -1;          // PollKey answers true on this poll (0-based)
   std::function<bool()> key;   // else this answers, where set
+  int waitsBeforeKey = 0;      // WaitForKey answers false this often first
   int polls = 0, readings = 0;
   Frame shown{};               // the frame of the last urgent present
 
   void TextLine(std::string_view line) override { calls.push_back("text " + std::string(line)); }
-  void SetScreenMode(int mode) override { calls.push_back("mode " + std::to_string(mode)); }
+  void ErrorLine(std::string_view line) override { calls.push_back("error " + std::string(line)); }
+  void SetScreenMode(ScreenMode mode) override {
+    calls.push_back(mode == ScreenMode::graphics ? "mode graphics" : "mode text");
+  }
   void SetColourTable(const Palette&) override { calls.push_back("palette"); }
   void Present(const Frame& frame, bool urgent) override {
     if (urgent) shown = frame;
@@ -51,8 +57,15 @@ struct ScriptedPlatform : Platform {
     return now;
   }
   void Idle(float) override {}
-  void WaitForKey() override { calls.push_back("wait"); }
-  void Close() override { calls.push_back("close"); }
+  bool WaitForKey() override {
+    calls.push_back("wait");
+    return waitsBeforeKey-- <= 0;
+  }
+
+  // The calls from the first one equal to `from`.
+  std::vector<std::string> CallsFrom(const std::string& from) const {
+    return {std::find(calls.begin(), calls.end(), from), calls.end()};
+  }
 };
 
 struct Folder : test::TempFolder {
@@ -62,26 +75,15 @@ struct Folder : test::TempFolder {
   }
 };
 
-// Runs in the folder, then returns to the previous one.
-struct InFolder {
-  explicit InFolder(const std::string& path) : previous(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(path.c_str()), 0); }
-  ~InFolder() {
-    EXPECT_EQ(chdir(previous), 0);
-    free(previous);
-  }
-  char* previous;
-};
-
 TEST(StartUp, BannerThenTexturesThenGraphicsMode) {
   Folder folder;
-  InFolder in(folder.path);
   ScriptedPlatform platform;
   platform.clock = {1234.5f};
   auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, std::nullopt);
+  StartUp(*demo, platform, std::nullopt, {folder.path});
   const std::vector<std::string> expected = {
       "clock", "text ORBELINE G version 2.1 by Mervo", "text Loading texture maps...",
-      "text  \xFE jupiter...", "text  \xFE earth...", "mode 13", "palette"};
+      "text  \xFE jupiter...", "text  \xFE earth...", "mode graphics", "palette"};
   EXPECT_EQ(platform.calls, expected);
   // The seed came from the clock.
   Random fromClock(1234.5f);
@@ -91,30 +93,28 @@ TEST(StartUp, BannerThenTexturesThenGraphicsMode) {
 TEST(StartUp, MissingTextureStopsInTextMode) {
   Folder folder;
   std::remove((folder / "earth2.pcx").c_str());
-  InFolder in(folder.path);
   ScriptedPlatform platform;
   platform.clock = {0};
   auto demo = std::make_unique<Demo>();
   try {
-    StartUp(*demo, platform, 1.0);
+    StartUp(*demo, platform, 1.0, {folder.path});
     FAIL() << "no fault";
   } catch (const Fault& fault) {
     EXPECT_STREQ(fault.what(), "File not found");
-    EXPECT_EQ(fault.where, "opening earth2.pcx in " + std::filesystem::current_path().string());
+    EXPECT_EQ(fault.where, "looking for earth2.pcx in " + folder.path);
     EXPECT_EQ(fault.hint, "");
   }
   EXPECT_EQ(platform.calls.back(), "text  \xFE earth...");
 }
 
 struct Cycle {
-  explicit Cycle(ScriptedPlatform& platform) : folder(), in(folder.path) {
-    StartUp(demo, platform, 1.0);
+  explicit Cycle(ScriptedPlatform& platform) {
+    StartUp(demo, platform, 1.0, {folder.path});
     platform.calls.clear();
     cycle = std::make_unique<FrameCycle>(demo.world, demo.random, demo.frame, demo.console,
                                          platform, CycleOptions{});
   }
   Folder folder;
-  InFolder in;
   Demo demo;
   std::unique_ptr<FrameCycle> cycle;
 };
@@ -176,21 +176,23 @@ TEST(FrameCycle, ClockSpansAcrossMidnight) {
 // With several threads the demo renders a picture in batches with a key
 // poll before each, the first batch one row a thread: a key is seen within
 // every picture, the first and one after a picture that took 0.00 s.
-TEST(FrameCycle, KeyIsSeenWithinEveryPictureWithThreads) {
+TEST(Session, KeyIsSeenWithinEveryPictureWithThreads) {
   // Readings: picture 1 starts, ends (0.00 s), its pause starts, the pause
   // ends at once (2.5 s); picture 2 starts.
   for (const int pictureStart : {1, 5}) {
     SCOPED_TRACE(pictureStart);
     ScriptedPlatform platform;
     platform.clock = {0, 0, 0, 2.5f};
-    auto demo = std::make_unique<Demo>();
-    test::PrepareDemo(*demo, GOLDEN_DIR, 1.0);
     int pollsInPicture = 0;
     platform.key = [&] { return platform.readings >= pictureStart && ++pollsInPicture == 2; };
-    EXPECT_EQ(RunFrameCycle(platform, *demo, 4), 0);
+    Options options;
+    options.seed = 1.0;
+    options.mapFolders = {GOLDEN_DIR};
+    options.threads = 4;
+    EXPECT_EQ(RunDemo(platform, options), 0);
     EXPECT_EQ(platform.readings, pictureStart) << "the picture was done before the key was seen";
     EXPECT_EQ(pollsInPicture, 2);
-    EXPECT_EQ(platform.calls.back(), "close");
+    EXPECT_EQ(platform.calls.back(), "mode text");
   }
 }
 
@@ -221,21 +223,36 @@ TEST(FrameCycle, PacedBatchesDrawTheSamePictures) {
 
 // A fault in a row, on whichever thread renders it, ends the run through
 // the fatal error report in graphics mode: the message and the prompt on
-// the frame and shown, a wait for a key, then the text mode; status 1.
-TEST(FrameCycle, FaultInARowIsReportedOnTheFrameWithThreads) {
+// the frame and shown, then on the error lines, a wait for a key (asked
+// again until one comes), then the text mode; status 1.
+TEST(Session, FaultInARowIsReportedOnTheFrameWithThreads) {
+  Folder folder;
   ScriptedPlatform platform;
   for (int i = 0; i < 100; ++i) platform.clock.push_back(3.0f * float(i));  // every pause ends at once
-  auto demo = std::make_unique<Demo>();
-  test::PrepareDemo(*demo, GOLDEN_DIR, 1.0);
-  // Texels no map file holds: a lit textured pixel is out of range.
-  int16_t* texels = &demo->world.textures.texels[0][0][0];
-  std::fill(texels, texels + sizeof demo->world.textures.texels / sizeof *texels, int16_t(-32768));
   int polls = 0;
   platform.key = [&] { return ++polls > 10000; };  // a run without the fault ends
-  EXPECT_EQ(RunFrameCycle(platform, *demo, 4), 1);
-  ASSERT_GE(platform.calls.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 2, platform.calls.end()),
-            (std::vector<std::string>{"wait", "close"}));
+  platform.waitsBeforeKey = 2;
+  Options options;
+  options.seed = 1.0;
+  options.mapFolders = {folder.path};
+  options.threads = 4;
+  Session session(platform, DemoSession(options));
+  ASSERT_EQ(session.Step(imageRows), SessionState::next);
+  // Texels no map file holds: a lit textured pixel is out of range.
+  int16_t* texels = &session.Started()->world.textures.texels[0][0][0];
+  std::fill(texels, texels + sizeof session.Started()->world.textures.texels / sizeof *texels, int16_t(-32768));
+  std::vector<SessionState> states;
+  while (states.size() < 1000 && (states.empty() || states.back() != SessionState::ended)) {
+    states.push_back(session.Step(imageRows));
+  }
+  EXPECT_EQ(std::count(states.begin(), states.end(), SessionState::waiting), 3);
+  EXPECT_EQ(states.back(), SessionState::ended);
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_EQ(session.FaultText(), "Overflow (RenderFrame)\nHit any key to return to system\n");
+  EXPECT_EQ(platform.CallsFrom("error "),
+            (std::vector<std::string>{"error ", "error Overflow (RenderFrame)",
+                                      "error Hit any key to return to system", "wait", "wait", "wait",
+                                      "mode text"}));
 
   auto expected = std::make_unique<Frame>();
   Console console;
@@ -245,6 +262,83 @@ TEST(FrameCycle, FaultInARowIsReportedOnTheFrameWithThreads) {
   PrintLine(*expected, console, "Hit any key to return to system");
   EXPECT_EQ(std::memcmp(platform.shown.pixels, expected->pixels, 16 * Frame::width), 0)
       << "text rows 1 and 2 are not the message and the prompt";
+}
+
+// Before the graphics mode, a fault is reported on the error lines alone
+// (the hint among them), the frame untouched; a map that its reader
+// rejects ends the run with one line and no wait.
+TEST(Session, StartUpFaultsInTextMode) {
+  struct Case {
+    const char* name;
+    std::string earth;  // the bytes of earth2.pcx; empty: none there
+    std::vector<std::string> lines;
+    SessionState afterStart;
+  };
+  const std::string notPcx = "this is no PCX file\n";
+  Folder folder;
+  const Case cases[] = {
+      {"missing", "", {"error ", "error File not found (looking for earth2.pcx in " + folder.path + ")",
+                       "error Hit any key to return to system", "wait", "mode text"},
+       SessionState::waiting},
+      {"rejected", notPcx, {"mode text", "error orbeline: " + folder / "earth2.pcx: "}, SessionState::ended},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((folder / "earth2.pcx").c_str());
+    if (!c.earth.empty()) std::ofstream(folder / "earth2.pcx") << c.earth;
+    ScriptedPlatform platform;
+    platform.clock = {0};
+    Session session(platform, {.seed = 1.0, .mapFolders = {folder.path}, .cycle = {}});
+    EXPECT_EQ(session.Step(imageRows), c.afterStart);
+    EXPECT_EQ(session.Step(imageRows), SessionState::ended);
+    EXPECT_EQ(session.Step(imageRows), SessionState::ended);
+    EXPECT_EQ(session.ExitStatus(), 1);
+    std::vector<std::string> lines = platform.CallsFrom(c.lines.front());
+    if (c.afterStart == SessionState::ended) lines.back().resize(c.lines.back().size());  // the reason left out
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "mode graphics"), 0);
+    const Frame blank{};
+    EXPECT_EQ(std::memcmp(platform.shown.pixels, blank.pixels, sizeof blank.pixels), 0);
+  }
+}
+
+// A run without a key to wait for: what went wrong is thrown out as it
+// came, after the text mode is back, and nothing is printed.
+TEST(Session, FaultsGoToTheCallerWhenNotReported) {
+  Folder folder;
+  std::remove((folder / "jupiter2.pcx").c_str());
+  ScriptedPlatform platform;
+  platform.clock = {0};
+  Session session(platform, {.seed = 1.0, .mapFolders = {folder.path}, .cycle = {}, .reportFaults = false});
+  EXPECT_THROW(session.Step(imageRows), Fault);
+  EXPECT_EQ(session.State(), SessionState::ended);
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_EQ(platform.calls.back(), "mode text");
+  EXPECT_EQ(std::count_if(platform.calls.begin(), platform.calls.end(),
+                          [](const std::string& call) { return call.starts_with("error"); }),
+            0);
+}
+
+// Start-up, a picture, its pause, the next picture, a key: the states the
+// steps report, and the text mode at the end with status 0.
+TEST(Session, StepsThroughPicturesAndPausesToTheKey) {
+  Folder folder;
+  ScriptedPlatform platform;
+  platform.clock = {10, 10.5f, 10.5f, 12, 13, 13};
+  Session session(platform, {.seed = 1.0, .mapFolders = {folder.path}, .cycle = {}});
+  std::vector<SessionState> states = {session.Step(imageRows)};
+  for (int i = 0; i < 3; ++i) states.push_back(session.Step(imageRows));
+  EXPECT_EQ(states, (std::vector<SessionState>{SessionState::next, SessionState::picture,
+                                               SessionState::pausing, SessionState::next}));
+  EXPECT_EQ(session.LastFrameTime(), 0.5f);
+  platform.keyAtPoll = platform.polls + 2;  // the third row start
+  EXPECT_EQ(session.Step(1), SessionState::rendering);
+  EXPECT_EQ(session.Step(1), SessionState::rendering);
+  EXPECT_EQ(session.Step(1), SessionState::ended);
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.FaultText(), "");
+  EXPECT_EQ(platform.calls.back(), "mode text");
+  EXPECT_EQ(session.LastFrameTime(), 0);
 }
 
 TEST(Clock, StepsOfAHundredthFromTheStartUpTimeOnASteadyCount) {
@@ -280,7 +374,7 @@ TEST(Clock, SettingTheWallClockBackLeavesThePrintedTime) {
   // The first cell of "##.##s  " is blank for a time under 10 s.
   int marked = 0;
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) marked += frame.indices[y * 320 + x] != 0;
+    for (int x = 0; x < 8; ++x) marked += frame.indices[size_t(y * 320 + x)] != 0;
   }
   EXPECT_EQ(marked, 0) << "the printed time is 10 s or more";
 }

@@ -336,6 +336,19 @@ TEST(Palette, MonotoneWithinSixBitsAndGreenHeldAt63) {
   EXPECT_EQ(maxBlue, 59);
 }
 
+// The 6-bit levels of every entry at 8 bits (v * 255 / 63, rounded), as
+// screens and image files take them.
+TEST(Palette, EightBitColours) {
+  const Palette palette = SetRampPalette();
+  const EightBitPalette colours = EightBitColours(palette);
+  const int table[][4] = {{0, 0, 0, 0}, {3, 4, 4, 4}, {10, 8, 12, 8}, {200, 202, 219, 190}, {255, 255, 255, 239}};
+  for (const auto& [i, r, g, b] : table) {
+    EXPECT_EQ((std::vector<int>{colours[i].red, colours[i].green, colours[i].blue}), (std::vector<int>{r, g, b}))
+        << i;
+  }
+  EXPECT_EQ(PackedRgb(colours[200]), 0xCADBBEu);
+}
+
 // ---- Scene set-up ---------------------------------------------------------
 
 TEST(SetUpScene, LightsAndFloor) {

@@ -1,4 +1,5 @@
-// Where a texture map is taken from, on the finder itself.
+// Where a texture map is taken from, on the finder itself; "." is the
+// current folder, shown by its absolute name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,13 +29,14 @@ TEST(FindMap, TakesTheFirstFolderWhereTheNameExistsAtAll) {
     std::vector<std::string> folders;
     std::string path;
   } cases[] = {
-      {"jupiter2.pcx", {root / "a", "", root / "b/"}, root / "b/jupiter2.pcx"},
+      {"jupiter2.pcx", {".", root / "a", "", root / "b/"}, root / "b/jupiter2.pcx"},
       {"jupiter2.pcx", {}, "jupiter2.pcx"},  // nowhere to look: opening the bare name reports it
-      {"earth2.pcx", {root / "b"}, "earth2.pcx"},
+      {"earth2.pcx", {".", root / "b"}, "earth2.pcx"},
+      {"earth2.pcx", {root / "b", "."}, root / "b/earth2.pcx"},  // the current folder only where listed
   };
   for (const Case& c : cases) EXPECT_EQ(FindMap(c.name, c.folders), c.path) << c.name;
   try {
-    FindMap("jupiter2.pcx", {"", root / "a", "missing"});
+    FindMap("jupiter2.pcx", {"", ".", root / "a", "missing"});
     ADD_FAILURE() << "found";
   } catch (const Fault& fault) {
     EXPECT_STREQ(fault.what(), "File not found");

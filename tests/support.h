@@ -6,14 +6,21 @@
 #include <vector>
 
 #include "demo_world.h"
-#include "platform/i_headless.h"
+#include "platform/platform.h"
 
 namespace orbeline::test {
 
-// A headless platform whose text goes nowhere and whose clock stands still,
-// so the time text of every picture is the same.
-struct QuietPlatform : HeadlessPlatform {
+// No display, text that goes nowhere and a clock that stands still, so the
+// time text of every picture is the same.
+struct QuietPlatform : Platform {
   void TextLine(std::string_view) override {}
+  void ErrorLine(std::string_view) override {}
+  void SetScreenMode(ScreenMode) override {}
+  void SetColourTable(const Palette&) override {}
+  void Present(const Frame&, bool) override {}
+  bool PollKey() override { return false; }
+  void Idle(float) override {}
+  bool WaitForKey() override { return true; }
   float ReadClock() override { return 0; }
 };
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/i_terminal.h"
+#include "screen/terminal_cells.h"
 #include "support.h"
 
 namespace orbeline {

@@ -3,16 +3,14 @@
 // seed), steps its frame cycle from each animation frame, draws the frame
 // on the canvas, and passes keys, clicks and taps in as key presses. A
 // seed that is no number, or a page opened from disk, gets one line instead.
-// document.body.dataset.state tells how far it is: loading, text (start-up
+// The frame's size, the pace and the numbers of the states come from the
+// program (orbeline_numbers). document.body.dataset.state tells how far it is: loading, text (start-up
 // lines), rendering, picture (the time is printed), waiting (an error,
 // until a key), ended; dataset.pictures counts the finished pictures.
 'use strict';
 
 (function () {
   const textureFiles = ['jupiter2.pcx', 'earth2.pcx'];
-  const stepBudget = 12;  // ms of rendering per animation frame
-  const bannerHold = 600;  // ms the start-up lines stay before graphics
-  const state = { rendering: 0, picture: 1, pausing: 2, next: 3, waiting: 4, ended: 5 };
   // Keys that never end the demo on their own, as on the desktop.
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
                              'ScrollLock', 'OS', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol']);
@@ -20,8 +18,7 @@
   const text = document.getElementById('text');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(320, 200);
-  let program = null;
+  let program = null, numbers = null, state = null, image = null;
   let keysBeforeStart = 0;
   let pictures = 0;
 
@@ -44,7 +41,7 @@
   function showFrame() {
     const frame = program._orbeline_frame(), palette = program._orbeline_palette();
     const heap = program.HEAPU8, pixels = image.data;
-    for (let i = 0, p = 0; i < 320 * 200; ++i, p += 4) {
+    for (let i = 0, p = 0; i < numbers.frameWidth * numbers.frameHeight; ++i, p += 4) {
       const c = 3 * heap[frame + i];
       pixels[p] = heap[palette + c];
       pixels[p + 1] = heap[palette + c + 1];
@@ -65,7 +62,7 @@
       result = program._orbeline_step(1);
       if (result === state.picture) ++pictures;
     } while ((result === state.rendering || result === state.next) &&
-             performance.now() - start < stepBudget);
+             performance.now() - start < numbers.stepMilliseconds);
     if (result === state.ended) {
       showText();
       canvas.remove();
@@ -112,6 +109,11 @@
       return;
     }
     program = await createOrbeline();
+    numbers = JSON.parse(program.UTF8ToString(program._orbeline_numbers()));
+    state = numbers.states;
+    canvas.width = numbers.frameWidth;
+    canvas.height = numbers.frameHeight;
+    image = context.createImageData(numbers.frameWidth, numbers.frameHeight);
     for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
     await Promise.all(textureFiles.map(fetchTexture));
     const result = program._orbeline_start(seed !== null ? seedValue : 0, seed !== null ? 1 : 0, 1);
@@ -122,7 +124,7 @@
       return;
     }
     setState(result === state.waiting ? 'waiting' : 'text');
-    setTimeout(() => requestAnimationFrame(tick), result === state.waiting ? 0 : bannerHold);
+    setTimeout(() => requestAnimationFrame(tick), result === state.waiting ? 0 : numbers.bannerMilliseconds);
   }
 
   run().catch((error) => {

@@ -18,23 +18,24 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
+// The current folder by its absolute name, so the message says where it was.
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? "." : here.string();
+}
+
 }  // namespace
 
 std::string FindMap(const std::string& name, const std::vector<std::string>& folders) {
-  if (Exists(name)) return name;
-  // The current folder by its absolute name, so the message says where it was.
-  std::error_code error;
-  const std::filesystem::path here = std::filesystem::current_path(error);
-  std::string tried = error ? "." : here.string();
-  bool searched = false;
+  std::string tried;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
-    const std::string path = folder.back() == '/' ? folder + name : folder + "/" + name;
+    const std::string path = folder == "." ? name : folder.back() == '/' ? folder + name : folder + "/" + name;
     if (Exists(path)) return path;
-    tried += ", " + folder;
-    searched = true;
+    tried += (tried.empty() ? "" : ", ") + (folder == "." ? CurrentFolder() : folder);
   }
-  if (!searched) return name;
+  if (tried.empty()) return name;
   throw Fault("File not found", "looking for " + name + " in " + tried);
 }
 

@@ -1,5 +1,6 @@
 #include "driver/start_up.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,9 +15,10 @@ namespace orbeline {
 
 namespace {
 
-// A missing map names the folders it was looked for in; run from a source
-// checkout's root, where the shipped maps lie in assets/, it says so too.
-// In the browser the file system is the page's own, with no folder to name.
+// A missing map names the folders it was looked for in; where the current
+// folder was one of them and it is a source checkout's root, whose shipped
+// maps lie in assets/, the report says so too. In the browser the file
+// system is the page's own, with no folder to name.
 void LoadMap(const char* fileName, int slot, const std::vector<std::string>& mapFolders,
              Textures& textures) {
 #ifdef __EMSCRIPTEN__
@@ -26,13 +28,9 @@ void LoadMap(const char* fileName, int slot, const std::vector<std::string>& map
     LoadTexture(FindMap(fileName, mapFolders), slot, textures);
   } catch (Fault& fault) {
     if (std::string_view(fault.what()) != "File not found") throw;
-    namespace fs = std::filesystem;
     std::error_code error;
-    if (mapFolders.empty()) {
-      const fs::path folder = fs::current_path(error);
-      if (!error) fault.where += " in " + folder.string();
-    }
-    if (fs::is_regular_file(fs::path("assets") / fileName, error)) {
+    if (std::find(mapFolders.begin(), mapFolders.end(), ".") != mapFolders.end() &&
+        std::filesystem::is_regular_file(std::filesystem::path("assets") / fileName, error)) {
       fault.hint = "the texture maps are in assets/: run orbeline there (cd assets), or use 'make run'";
     }
     throw;
@@ -53,7 +51,7 @@ void StartUp(Demo& demo, Platform& platform, std::optional<double> seed,
   LoadMap("jupiter2.pcx", 0, mapFolders, demo.world.textures);
   platform.TextLine(" \xFE earth...");
   LoadMap("earth2.pcx", 1, mapFolders, demo.world.textures);
-  platform.SetScreenMode(13);
+  platform.SetScreenMode(ScreenMode::graphics);
   ClearScreen(demo.frame, demo.console);
   demo.palette = SetRampPalette();
   platform.SetColourTable(demo.palette);

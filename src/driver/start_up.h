@@ -24,7 +24,8 @@ struct Demo {
 };
 
 // seed: the random seed, or nothing for the clock. mapFolders: where the
-// maps are looked for after the current folder, in order.
+// maps are looked for, in order ("." for the current folder; none: the
+// bare names).
 void StartUp(Demo& demo, Platform& platform, std::optional<double> seed,
              const std::vector<std::string>& mapFolders = {});
 

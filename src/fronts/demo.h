@@ -1,18 +1,19 @@
-// The interactive demo: start-up, then the frame cycle until a key.
+// The interactive demo: the session stepped to its end.
 #pragma once
 
+#include "driver/session.h"
 #include "fronts/options.h"
 
 namespace orbeline {
 
 class Platform;
-struct Demo;
+
+// The demo's session for the options: with several threads the rows go in
+// batches of about 1/120 s, so a key and the picture's growth are seen
+// within 1/60 s even on a slow machine.
+SessionOptions DemoSession(const Options& options);
 
 // Runs the demo on platform; the exit status.
 int RunDemo(Platform& platform, const Options& options);
-
-// The frame cycle of a demo that is started (in graphics mode), until a
-// key or a fault, which is reported on the frame; the exit status.
-int RunFrameCycle(Platform& platform, Demo& demo, int threads);
 
 }  // namespace orbeline

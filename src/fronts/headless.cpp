@@ -12,14 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "driver/frame_cycle.h"
-#include "scene/scene_file.h"
-#include "driver/start_up.h"
 #include "base/byte_file.h"
 #include "base/fault.h"
+#include "driver/session.h"
+#include "platform/i_clock.h"
 #include "platform/i_headless.h"
 #include "platform/i_png.h"
+#include "platform/i_stdio.h"
 #include "platform/i_whole_file.h"
+#include "scene/scene_file.h"
 
 namespace orbeline {
 
@@ -71,24 +72,33 @@ std::string ReadSceneText(const std::string& path) {
   return text;
 }
 
-std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options) {
-  auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, options.seed, options.mapFolders);
-  return demo;
-}
-
-// The start-up without a display, and a cycle without the pause.
+// A session without a display and without the pause, whose faults go to
+// the caller: nobody is there to press a key.
 struct HeadlessRun {
   HeadlessRun(const Options& options, bool placeSpheres)
-      : demo(StartedDemo(platform, options)),
-        threads(RenderThreads(options)),
-        cycle(demo->world, demo->random, demo->frame, demo->console, platform,
-              {.placeSpheres = placeSpheres, .pause = false, .threads = threads}) {}
+      : threads(RenderThreads(options)),
+        session(machine, {.seed = options.seed,
+                          .mapFolders = options.mapFolders,
+                          .cycle = {.placeSpheres = placeSpheres, .pause = false, .threads = threads},
+                          .reportFaults = false}) {
+    session.Step(0);  // the start-up
+  }
 
-  HeadlessPlatform platform;
-  std::unique_ptr<Demo> demo;
+  Demo& demo() { return *session.Started(); }
+  // Steps to the end of the next picture (no key ends a run without keys).
+  void Picture() {
+    for (SessionState state = SessionState::next;
+         state != SessionState::picture && state != SessionState::ended;) {
+      state = session.Step(imageRows);
+    }
+  }
+
+  StdioText text;
+  NoDisplay display;
+  SteadyClock clock;
+  Machine machine{text, display, clock};
   int threads;
-  FrameCycle cycle;
+  Session session;
 };
 
 std::string FrameName(long n, const char* extension) {
@@ -109,10 +119,10 @@ int RunFrames(const Options& options) {
   HeadlessRun run(options, true);
   MakeFolder(options.output);  // after the maps load: a failed start leaves no folder
   for (long n = 1; n <= options.frames; ++n) {
-    run.cycle.RunPicture();
+    run.Picture();
     const std::string base = options.output + "/";
-    WritePng(base + FrameName(n, "png"), run.demo->frame, run.demo->palette);
-    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo->world.scene));
+    WritePng(base + FrameName(n, "png"), run.demo().frame, run.demo().palette);
+    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo().world.scene));
   }
   return 0;
 }
@@ -121,9 +131,9 @@ int RunScene(const Options& options) {
   RefuseInputAsOutput(options.sceneFile, options.output);
   const std::string text = ReadSceneText(options.sceneFile);
   HeadlessRun run(options, false);
-  ParseSceneFile(text, options.sceneFile, run.demo->world.scene);
-  run.cycle.RunPicture();
-  WritePng(options.output, run.demo->frame, run.demo->palette);
+  ParseSceneFile(text, options.sceneFile, run.demo().world.scene);
+  run.Picture();
+  WritePng(options.output, run.demo().frame, run.demo().palette);
   return 0;
 }
 
@@ -133,7 +143,7 @@ int RunBench(const Options& options) {
   sorted.reserve(size_t(options.frames));
   for (long n = 0; n < options.frames; ++n) {
     const auto start = std::chrono::steady_clock::now();
-    run.cycle.RunPicture();
+    run.Picture();
     sorted.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(sorted.begin(), sorted.end());

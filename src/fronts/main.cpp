@@ -14,10 +14,12 @@
 #include "fronts/map_folders.h"
 #include "fronts/options.h"
 #include "base/fault.h"
+#include "platform/i_clock.h"
 #ifdef ORBELINE_WINDOW
 #include "platform/i_sdl.h"
 #endif
 #include "platform/i_signal.h"
+#include "platform/i_stdio.h"
 #include "platform/i_terminal.h"
 #include "platform/platform.h"
 
@@ -40,17 +42,20 @@ int Demo(const Options& options) {
   CatchEndSignals();
   LeaveOutGlUnderAMemoryLimit();
   // A window where one opens, else this terminal; --terminal asks for it.
-  std::unique_ptr<Platform> platform;
+  std::unique_ptr<Display> display;
 #ifdef ORBELINE_WINDOW
-  if (!options.terminal) platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
+  if (!options.terminal) display = OpenWindow({.fullscreen = options.fullscreen});
 #endif
-  if (!platform && (options.terminal || isatty(STDOUT_FILENO))) platform = OpenTerminalPlatform();
-  if (!platform) {
+  if (!display && (options.terminal || isatty(STDOUT_FILENO))) display = OpenTerminal();
+  if (!display) {
     std::fputs("orbeline: no display could be opened; without one, "
                "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);
     return 1;
   }
-  return RunDemo(*platform, options);
+  StdioText text;
+  SteadyClock clock;
+  Machine machine(text, *display, clock);
+  return RunDemo(machine, options);
 }
 
 int Run(const Options& options) {

@@ -25,7 +25,7 @@ std::filesystem::path ProgramFolder() {
 }  // namespace
 
 std::vector<std::string> MapFolders(const std::string& mapsOption) {
-  std::vector<std::string> folders;
+  std::vector<std::string> folders = {"."};
   const char* environment = std::getenv("ORBELINE_MAPS");
   if (!mapsOption.empty()) {
     folders.push_back(mapsOption);

@@ -13,7 +13,7 @@ struct Options {
   long frames = 0;
   std::string output, sceneFile;
   std::string maps;                     // --maps DIR: where to look after the current folder
-  std::vector<std::string> mapFolders;  // every folder after the current one, in order
+  std::vector<std::string> mapFolders;  // every folder, in order: "." (the current one) first
   std::optional<double> seed;
   int threads = 0;  // 0: every core
   bool fullscreen = false, terminal = false;

@@ -1,39 +1,31 @@
 // The demo in a browser: a C interface for the page's script, which fetches
-// the two texture maps into the file system, starts the demo, steps its
-// frame cycle from each animation frame and draws the frame on a canvas.
-// The same start-up and FrameCycle as the desktop program, and its texts
-// for a missing or rejected file and for a fault.
+// the two texture maps into the file system, starts the session, steps it
+// from each animation frame and draws the frame on a canvas. The same
+// session as the desktop program, with its texts for a missing or rejected
+// file and for a fault.
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
-#include "driver/frame_cycle.h"
-#include "driver/start_up.h"
-#include "base/fault.h"
+#include "driver/session.h"
+#include "platform/i_clock.h"
 #include "platform/i_web.h"
 
 using namespace orbeline;
 
 namespace {
 
-// What orbeline_step reports.
-enum WebState : int {
-  stateRendering = 0,  // rows of the picture remain
-  statePicture = 1,    // this step finished the picture and printed its time
-  statePausing = 2,    // the two seconds after a picture
-  stateNext = 3,       // the pause is over; the next step places a new scene
-  stateWaiting = 4,    // a fault is reported; the next key ends the run
-  stateEnded = 5,      // back in text mode, for good
-};
+// The page's pace: rows are rendered for this long in each animation frame,
+// and the start-up lines stay this long before the graphics mode shows.
+constexpr int stepMilliseconds = 12;
+constexpr int bannerMilliseconds = 600;
 
 struct WebDemo {
-  WebPlatform platform;
-  std::unique_ptr<Demo> demo;
-  std::unique_ptr<FrameCycle> cycle;
-  bool pausing = false;
-  WebState state = stateEnded;
+  WebPage page;
+  SteadyClock clock;
+  Machine machine{page, page, clock};
+  std::unique_ptr<Session> session;
 };
 
 WebDemo& Web() {
@@ -41,31 +33,23 @@ WebDemo& Web() {
   return web;
 }
 
-// As the desktop's fatal error: the message and where it arose, then the
-// prompt, on the frame in graphics mode and in the text-mode lines; then
-// a key ends the run.
-WebState Fatal(WebDemo& web, const Fault& fault) {
-  const std::string message = std::string(fault.what()) + " (" + fault.where + ")";
-  const char* const prompt = "Hit any key to return to system";
-  if (web.platform.Graphics() && web.demo) {
-    SetTextColour(web.demo->console, 255);
-    PrintLine(web.demo->frame, web.demo->console, message);
-    if (!fault.hint.empty()) PrintLine(web.demo->frame, web.demo->console, fault.hint);
-    PrintLine(web.demo->frame, web.demo->console, prompt);
-    web.platform.Present(web.demo->frame, true);
+// What the page reads instead of keeping copies: the frame's size, its
+// pace, and the numbers of the session's states.
+std::string Numbers() {
+  std::string text = "{\"frameWidth\":" + std::to_string(Frame::width) +
+                     ",\"frameHeight\":" + std::to_string(Frame::height) +
+                     ",\"stepMilliseconds\":" + std::to_string(stepMilliseconds) +
+                     ",\"bannerMilliseconds\":" + std::to_string(bannerMilliseconds) + ",\"states\":{";
+  const std::pair<const char*, SessionState> states[] = {
+      {"rendering", SessionState::rendering}, {"picture", SessionState::picture},
+      {"pausing", SessionState::pausing},     {"next", SessionState::next},
+      {"waiting", SessionState::waiting},     {"ended", SessionState::ended},
+  };
+  for (const auto& [name, state] : states) {
+    if (text.back() != '{') text += ',';
+    text += "\"" + std::string(name) + "\":" + std::to_string(int(state));
   }
-  web.platform.TextLine("");
-  web.platform.TextLine(message);
-  if (!fault.hint.empty()) web.platform.TextLine(fault.hint);
-  web.platform.TextLine(prompt);
-  web.cycle.reset();
-  return web.state = stateWaiting;
-}
-
-WebState End(WebDemo& web) {
-  web.platform.Close();
-  web.cycle.reset();
-  return web.state = stateEnded;
+  return text + "}}";
 }
 
 }  // namespace
@@ -77,73 +61,47 @@ extern "C" {
 // clock; pause = 0 leaves out the two seconds after each picture.
 int orbeline_start(double seed, int hasSeed, int pause) {
   WebDemo& web = Web();
-  const char* stage = "start-up";  // where an out-of-memory arose
-  try {
-    web.demo = std::make_unique<Demo>();
-    StartUp(*web.demo, web.platform, hasSeed ? std::optional<double>(seed) : std::nullopt);
-    stage = "frame cycle";
-    web.cycle = std::make_unique<FrameCycle>(web.demo->world, web.demo->random, web.demo->frame,
-                                             web.demo->console, web.platform,
-                                             CycleOptions{.pause = pause != 0, .threads = 1});
-    web.pausing = false;
-    return web.state = stateNext;
-  } catch (const Fault& fault) {
-    return Fatal(web, fault);
-  } catch (const std::bad_alloc&) {
-    return Fatal(web, Fault("Out of memory", stage));
-  } catch (const Rejected& rejected) {
-    End(web);
-    web.platform.TextLine(std::string("orbeline: ") + rejected.what());
-    return web.state;
-  }
+  web.session = std::make_unique<Session>(
+      web.machine, SessionOptions{.seed = hasSeed ? std::optional<double>(seed) : std::nullopt,
+                                  .cycle = {.pause = pause != 0, .threads = 1}});
+  return int(web.session->Step(0));
 }
 
 // Renders at most maxRows rows of the picture, or makes one poll of the
 // pause or of the wait after a fault.
 int orbeline_step(int maxRows) {
   WebDemo& web = Web();
-  if (web.state == stateEnded) return stateEnded;
-  if (web.state == stateWaiting) return web.platform.PollKey() ? End(web) : stateWaiting;
-  try {
-    switch (web.cycle->Step(maxRows)) {
-      case StepResult::running: return web.state = web.pausing ? statePausing : stateRendering;
-      case StepResult::pictureDone:
-        web.pausing = true;
-        return web.state = statePicture;
-      case StepResult::pauseDone:
-        web.pausing = false;
-        return web.state = stateNext;
-      case StepResult::keyPressed: return End(web);
-    }
-  } catch (const Fault& fault) {
-    return Fatal(web, fault);
-  } catch (const std::bad_alloc&) {
-    return Fatal(web, Fault("Out of memory", "frame cycle"));
-  }
-  return web.state;
+  return int(web.session ? web.session->Step(maxRows) : SessionState::ended);
 }
 
-void orbeline_key() { Web().platform.PressKey(); }
+void orbeline_key() { Web().page.PressKey(); }
 
-int orbeline_graphics() { return Web().platform.Graphics(); }
+int orbeline_graphics() { return Web().page.Graphics(); }
 
-// The 320 x 200 colour indices of the frame, row by row (null before the
-// start).
+// The frame's colour indices, row by row (null before the start).
 const uint8_t* orbeline_frame() {
-  const WebDemo& web = Web();
-  return web.demo ? &web.demo->frame.pixels[0][0] : nullptr;
+  WebDemo& web = Web();
+  Demo* demo = web.session ? web.session->Started() : nullptr;
+  return demo ? &demo->frame.pixels[0][0] : nullptr;
 }
 
 // 256 entries of 8-bit red, green and blue.
-const uint8_t* orbeline_palette() { return Web().platform.Colours(); }
+const uint8_t* orbeline_palette() { return Web().page.Colours(); }
 
 // The text mode's lines, UTF-8, each ending in a newline.
-const char* orbeline_text() { return Web().platform.Text().c_str(); }
+const char* orbeline_text() { return Web().page.Text().c_str(); }
 
 // The render time of the last picture in seconds, as printed.
 double orbeline_frame_time() {
   const WebDemo& web = Web();
-  return web.cycle ? web.cycle->LastFrameTime() : 0;
+  return web.session ? web.session->LastFrameTime() : 0;
+}
+
+// JSON: frameWidth, frameHeight, stepMilliseconds, bannerMilliseconds, and
+// states, the number of each state the steps return by name.
+const char* orbeline_numbers() {
+  static const std::string numbers = Numbers();
+  return numbers.c_str();
 }
 
 }  // extern "C"

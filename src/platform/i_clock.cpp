@@ -1,9 +1,10 @@
 #include "platform/i_clock.h"
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
-#include "arith/extended.h"
+#include "screen/day_clock.h"
 
 namespace orbeline {
 
@@ -32,13 +33,7 @@ const Anchor& StartUpAnchor() {
 
 }  // namespace
 
-float DayClock(int64_t startNanoseconds, int64_t elapsedNanoseconds) {
-  constexpr int64_t hundredthsPerDay = 24 * 60 * 60 * 100;
-  const int64_t hundredths = (startNanoseconds + elapsedNanoseconds) / 10000000 % hundredthsPerDay;
-  return float(X(hundredths) / 100);
-}
-
-float LocalClock() {
+float SteadyClock::ReadClock() {
   const Anchor& anchor = StartUpAnchor();
   const auto elapsed = std::chrono::steady_clock::now() - anchor.steady;
   return DayClock(anchor.sinceMidnight,

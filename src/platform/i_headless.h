@@ -1,26 +1,27 @@
-// No display: text lines go to stdout, no key is ever waiting, and the
-// frame stays in memory for the caller to save.
+// No display: nothing is shown, no key is ever waiting, and the frame stays
+// in memory for the caller to save.
 #pragma once
 
 #include "platform/platform.h"
 
 namespace orbeline {
 
-class HeadlessPlatform : public Platform {
+class NoDisplay final : public Display {
  public:
-  void TextLine(std::string_view line) override;
-  void SetScreenMode(int) override {}
+  void SetScreenMode(ScreenMode) override {}
   void SetColourTable(const Palette&) override {}
   void Present(const Frame&, bool) override {}
   bool PollKey() override { return false; }
-  float ReadClock() override;
   void Idle(float seconds) override;
-  void WaitForKey() override;
-  void Close() override {}
+  // A key of the terminal on stdin, where there is one.
+  bool WaitForKey() override;
 };
 
-// A text line for a terminal: code 254 as the filled square of the local
-// character set (U+25A0 in UTF-8).
-std::string TerminalText(std::string_view line);
+// Lines that go nowhere, for runs that print nothing.
+class NoText final : public TextOut {
+ public:
+  void TextLine(std::string_view) override {}
+  void ErrorLine(std::string_view) override {}
+};
 
 }  // namespace orbeline

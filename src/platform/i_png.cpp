@@ -24,9 +24,10 @@ void WritePng(const std::string& path, const Frame& frame, const Palette& palett
     png_init_io(png, file);
     png_set_IHDR(png, info, Frame::width, Frame::height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const EightBitPalette eightBit = EightBitColours(palette);
     png_color colours[256];
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = {EightBit(palette[i].red), EightBit(palette[i].green), EightBit(palette[i].blue)};
+    for (size_t i = 0; i < eightBit.size(); ++i) {
+      colours[i] = {eightBit[i].red, eightBit[i].green, eightBit[i].blue};
     }
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);

@@ -13,8 +13,8 @@
 
 #include "base/fault.h"
 #include "platform/i_clock.h"
-#include "platform/i_headless.h"
 #include "platform/i_signal.h"
+#include "platform/i_tty.h"
 
 namespace orbeline {
 
@@ -61,14 +61,17 @@ int InitQuietly() {
   return result;
 }
 
-class WindowPlatform : public Platform {
+class WindowDisplay final : public Display {
  public:
-  explicit WindowPlatform(const WindowOptions& options) : options_(options) {}
-  ~WindowPlatform() override { Close(); SDL_Quit(); }
+  explicit WindowDisplay(const WindowOptions& options) : options_(options) {}
+  ~WindowDisplay() override {
+    CloseWindow();
+    SDL_Quit();
+  }
 
-  void TextLine(std::string_view line) override { text_.TextLine(line); }
-
-  void SetScreenMode(int) override {
+  // The graphics mode opens the window; the text mode closes it.
+  void SetScreenMode(ScreenMode mode) override {
+    if (mode == ScreenMode::text) return CloseWindow();
     if (window_) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     int width = 960, height = 720;
@@ -76,10 +79,10 @@ class WindowPlatform : public Platform {
     if (options_.fullscreen) {
       // Made at the display's size: where no window manager takes the
       // fullscreen request, the window keeps the size it was made with.
-      SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        width = mode.w;
-        height = mode.h;
+      SDL_DisplayMode desktop;
+      if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        width = desktop.w;
+        height = desktop.h;
       }
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -94,10 +97,8 @@ class WindowPlatform : public Platform {
   }
 
   void SetColourTable(const Palette& palette) override {
-    for (int i = 0; i < 256; ++i) {
-      colours_[i] = 0xFF000000u | uint32_t(EightBit(palette[i].red)) << 16 |
-                    uint32_t(EightBit(palette[i].green)) << 8 | EightBit(palette[i].blue);
-    }
+    const EightBitPalette colours = EightBitColours(palette);
+    for (size_t i = 0; i < colours.size(); ++i) colours_[i] = 0xFF000000u | PackedRgb(colours[i]);
     stale_ = true;
   }
 
@@ -139,7 +140,6 @@ class WindowPlatform : public Platform {
     return key;
   }
 
-  float ReadClock() override { return LocalClock(); }
   // Sleeps until an event arrives (left for the next poll) or the time is
   // up: at least a step of the clock, at most keyWait (the end signals).
   void Idle(float seconds) override {
@@ -151,16 +151,23 @@ class WindowPlatform : public Platform {
     }
   }
 
-  void WaitForKey() override {
-    if (!window_) return text_.WaitForKey();
+  // Before the window opens, the keys are the terminal's that started the
+  // program.
+  bool WaitForKey() override {
+    if (!window_) {
+      WaitForTerminalKey();
+      return true;
+    }
     SDL_Event event;
     while (!EndSignalled()) {
-      if (SDL_WaitEventTimeout(&event, keyWait) && IsKey(event)) return;
+      if (SDL_WaitEventTimeout(&event, keyWait) && IsKey(event)) return true;
       if (shown_) Present(*shown_, false);
     }
+    return true;
   }
 
-  void Close() override {
+ private:
+  void CloseWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -169,7 +176,6 @@ class WindowPlatform : public Platform {
     window_ = nullptr;
   }
 
- private:
   bool IsKey(const SDL_Event& event) {
     if (event.type == SDL_QUIT) return true;
     if (event.type == SDL_KEYDOWN) return !IsModifier(event.key.keysym.sym);
@@ -183,7 +189,6 @@ class WindowPlatform : public Platform {
   }
 
   WindowOptions options_;
-  HeadlessPlatform text_;  // text mode: the terminal that started the program
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -196,7 +201,7 @@ class WindowPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> OpenWindowPlatform(const WindowOptions& options) {
+std::unique_ptr<Display> OpenWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (InitQuietly() != 0) return nullptr;
   // Without a display SDL falls back to drivers that show nothing; they
@@ -206,7 +211,7 @@ std::unique_ptr<Platform> OpenWindowPlatform(const WindowOptions& options) {
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<WindowPlatform>(options);
+  return std::make_unique<WindowDisplay>(options);
 }
 
 }  // namespace orbeline

@@ -14,6 +14,6 @@ struct WindowOptions {
 };
 
 // Null when no display can be opened.
-std::unique_ptr<Platform> OpenWindowPlatform(const WindowOptions& options);
+std::unique_ptr<Display> OpenWindow(const WindowOptions& options);
 
 }  // namespace orbeline

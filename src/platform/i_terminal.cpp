@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,66 +13,34 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/i_clock.h"
-#include "platform/i_headless.h"
 #include "platform/i_signal.h"
+#include "platform/i_tty.h"
+#include "screen/terminal_cells.h"
 
 namespace orbeline {
 
-TerminalFit FitTerminal(int columns, int rows) {
-  TerminalFit fit{.columns = columns, .rows = rows};
-  // 320 x 200 shown at 4:3: width / height = 4 / 3 in square half-cells.
-  fit.height = std::min(2 * rows, 3 * columns / 4);
-  fit.width = std::min(columns, (4 * fit.height + 1) / 3);
-  fit.left = (columns - fit.width) / 2;
-  fit.top = (2 * rows - fit.height) / 2;
-  return fit;
-}
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 constexpr auto presentInterval = std::chrono::microseconds(1000000 / 30);
-constexpr uint32_t unknown = 0xFFFFFFFFu;  // no 24-bit colour: a cell to redraw
-
 constexpr std::string_view enterGraphics = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr std::string_view leaveGraphics = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-constexpr std::string_view upperHalfBlock = "\u2580";
 
 volatile std::sig_atomic_t resized = 0;
 void OnResize(int) { resized = 1; }
 
-void AppendNumber(std::string& out, int value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (n > 0) out += digits[--n];
-}
-
-void AppendColour(std::string& out, uint32_t rgb) {
-  AppendNumber(out, int(rgb >> 16 & 0xFF));
-  out += ';';
-  AppendNumber(out, int(rgb >> 8 & 0xFF));
-  out += ';';
-  AppendNumber(out, int(rgb & 0xFF));
-}
-
-class TerminalPlatform;
-TerminalPlatform* active = nullptr;  // the one in graphics mode, for the terminate hook
+class TerminalDisplay;
+TerminalDisplay* active = nullptr;  // the one in graphics mode, for the terminate hook
 std::terminate_handler previousTerminate = nullptr;
 
-class TerminalPlatform : public Platform {
+class TerminalDisplay final : public Display {
  public:
-  ~TerminalPlatform() override { Close(); }
+  ~TerminalDisplay() override { LeaveGraphics(); }
 
-  void TextLine(std::string_view line) override { text_.TextLine(line); }
-
-  void SetScreenMode(int) override {
+  void SetScreenMode(ScreenMode mode) override {
+    if (mode == ScreenMode::text) return LeaveGraphics();
     if (graphics_) return;
     std::fflush(stdout);
     CaptureErrors();
@@ -88,14 +55,12 @@ class TerminalPlatform : public Platform {
     previousTerminate = std::set_terminate(OnTerminate);
     Write(enterGraphics, false);
     Refit();
-    needClear_ = false;  // the screen was just cleared
+    cells_.Cleared();  // the screen was just cleared
   }
 
   void SetColourTable(const Palette& palette) override {
-    for (int i = 0; i < 256; ++i) {
-      colours_[i] = uint32_t(EightBit(palette[i].red)) << 16 | uint32_t(EightBit(palette[i].green)) << 8 |
-                    EightBit(palette[i].blue);
-    }
+    const EightBitPalette colours = EightBitColours(palette);
+    for (size_t i = 0; i < colours.size(); ++i) colours_[i] = PackedRgb(colours[i]);
   }
 
   void Present(const Frame& frame, bool urgent) override {
@@ -105,7 +70,7 @@ class TerminalPlatform : public Platform {
       resized = 0;
       Refit();
     }
-    const Clock::time_point now = Clock::now();
+    const Steady::time_point now = Steady::now();
     if (!urgent && now - lastPresent_ < presentInterval) return;
     lastPresent_ = now;
     Draw(frame);
@@ -128,22 +93,28 @@ class TerminalPlatform : public Platform {
     }
   }
 
-  float ReadClock() override { return LocalClock(); }
   void Idle(float) override { SleepMilliseconds(4); }
 
-  void WaitForKey() override {
-    if (!graphics_) return text_.WaitForKey();
+  // Before the graphics mode, one key of the terminal in raw mode just for
+  // the wait (see i_tty.h).
+  bool WaitForKey() override {
+    if (!graphics_) {
+      WaitForTerminalKey();
+      return true;
+    }
     while (rawInput_ && !EndSignalled() && !dead_) {
       pollfd in{STDIN_FILENO, POLLIN, 0};
       if (poll(&in, 1, 100) > 0) {
-        if (PollKey() || (in.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+        if (PollKey() || (in.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
       }
       if (shown_) Present(*shown_, false);  // follows a resize
     }
+    return true;
   }
 
+ private:
   // Leaves the graphics mode however the run ends; a second call does nothing.
-  void Close() override {
+  void LeaveGraphics() {
     if (graphics_) {
       graphics_ = false;
       if (!dead_) Write(leaveGraphics, true);
@@ -161,16 +132,11 @@ class TerminalPlatform : public Platform {
     }
   }
 
- private:
-  struct Cell {
-    uint32_t upper = unknown, lower = unknown;
-  };
-
   // An exception that nobody catches ends the program without unwinding:
   // the terminal is restored before the usual report.
   static void OnTerminate() {
     std::terminate_handler next = previousTerminate;
-    if (active) active->Close();
+    if (active) active->LeaveGraphics();
     if (next) next();
     std::abort();
   }
@@ -238,75 +204,14 @@ class TerminalPlatform : public Platform {
       columns = size.ws_col;
       rows = size.ws_row;
     }
-    fit_ = FitTerminal(columns, rows);
-    // Each half-cell shows the frame pixel at its centre; -1: letterbox.
-    sourceX_.assign(size_t(columns), -1);
-    sourceY_.assign(size_t(2 * rows), -1);
-    for (int i = 0; i < fit_.width; ++i) {
-      sourceX_[fit_.left + i] = (2 * i + 1) * Frame::width / (2 * fit_.width);
-    }
-    for (int j = 0; j < fit_.height; ++j) {
-      sourceY_[fit_.top + j] = (2 * j + 1) * Frame::height / (2 * fit_.height);
-    }
-    cells_.assign(size_t(columns) * rows, Cell{});
-    needClear_ = true;
-  }
-
-  uint32_t Colour(const Frame& frame, int column, int halfRow) const {
-    const int x = sourceX_[column], y = sourceY_[halfRow];
-    return x < 0 || y < 0 ? 0 : colours_[frame.pixels[y][x]];
+    cells_.Fit(columns, rows);
   }
 
   // The cells that differ from what the terminal shows, in one write.
   void Draw(const Frame& frame) {
-    std::string& out = out_;
-    out.clear();
-    if (needClear_) out += "\x1b[0m\x1b[2J";
-    int atRow = -1, atColumn = -1;  // the cursor, after our last cell
-    uint32_t foreground = unknown, background = unknown;
-    for (int row = 0; row < fit_.rows; ++row) {
-      for (int column = 0; column < fit_.columns; ++column) {
-        const uint32_t upper = Colour(frame, column, 2 * row), lower = Colour(frame, column, 2 * row + 1);
-        Cell& cell = cells_[size_t(row) * fit_.columns + column];
-        if (cell.upper == upper && cell.lower == lower) continue;
-        cell = {upper, lower};
-        if (row == atRow && column > atColumn) {
-          out += "\x1b[";
-          AppendNumber(out, column - atColumn);
-          out += 'C';
-        } else if (row != atRow || column != atColumn) {
-          out += "\x1b[";
-          AppendNumber(out, row + 1);
-          out += ';';
-          AppendNumber(out, column + 1);
-          out += 'H';
-        }
-        if (upper != foreground || lower != background) {
-          out += "\x1b[";
-          if (upper != foreground) {
-            out += "38;2;";
-            AppendColour(out, upper);
-          }
-          if (lower != background) {
-            if (upper != foreground) out += ';';
-            out += "48;2;";
-            AppendColour(out, lower);
-          }
-          out += 'm';
-          foreground = upper;
-          background = lower;
-        }
-        out += upperHalfBlock;
-        atRow = row;
-        atColumn = column + 1;  // past the last column: unknown (no wrap)
-      }
-    }
-    if (out.empty()) return;
-    if (Write(out, false)) {
-      needClear_ = false;
-    } else {
-      cells_.assign(cells_.size(), Cell{});  // half written: all again next time
-    }
+    out_.clear();
+    cells_.Encode(frame, colours_, out_);
+    if (!out_.empty() && !Write(out_, false)) cells_.Undelivered();  // half written: all again next time
   }
 
   // All of bytes to stdout; false when they could not all go. A closed
@@ -336,23 +241,20 @@ class TerminalPlatform : public Platform {
     return true;
   }
 
-  HeadlessPlatform text_;  // text mode: the lines of start-up
-  bool graphics_ = false, rawInput_ = false, dead_ = false, needClear_ = false;
+  bool graphics_ = false, rawInput_ = false, dead_ = false;
   termios savedInput_ = {};
   struct sigaction previousResize_ = {};
   std::FILE* errors_ = nullptr;
   int savedError_ = -1;
-  uint32_t colours_[256] = {};
-  TerminalFit fit_;
-  std::vector<int> sourceX_, sourceY_;
-  std::vector<Cell> cells_;  // what the terminal shows
+  PackedColours colours_ = {};
+  TerminalCells cells_;  // what the terminal shows
   std::string out_;
-  Clock::time_point lastPresent_ = {};
+  Steady::time_point lastPresent_ = {};
   const Frame* shown_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> OpenTerminalPlatform() { return std::make_unique<TerminalPlatform>(); }
+std::unique_ptr<Display> OpenTerminal() { return std::make_unique<TerminalDisplay>(); }
 
 }  // namespace orbeline

@@ -1,43 +1,25 @@
 #include "platform/i_web.h"
 
-#include "platform/i_clock.h"
+#include "screen/code_page_437.h"
 
 namespace orbeline {
 
-std::string Utf8FromCodePage437(std::string_view line) {
-  std::string out;
-  for (char c : line) {
-    const unsigned char code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      out += c;
-    } else if (code == 254) {
-      out += "\u25A0";
-    } else {
-      out += "\uFFFD";  // no other character of the upper half is printed
-    }
-  }
-  return out;
-}
+static_assert(sizeof(EightBitPalette) == 256 * 3, "the page reads the colours as 768 bytes");
 
-void WebPlatform::TextLine(std::string_view line) {
+void WebPage::TextLine(std::string_view line) {
   text_ += Utf8FromCodePage437(line);
   text_ += '\n';
 }
 
-void WebPlatform::SetColourTable(const Palette& palette) {
-  for (int i = 0; i < 256; ++i) {
-    colours_[3 * i] = EightBit(palette[i].red);
-    colours_[3 * i + 1] = EightBit(palette[i].green);
-    colours_[3 * i + 2] = EightBit(palette[i].blue);
-  }
+void WebPage::ErrorLine(std::string_view line) {
+  text_ += line;
+  text_ += '\n';
 }
 
-bool WebPlatform::PollKey() {
+bool WebPage::PollKey() {
   const bool key = keyWaiting_;
   keyWaiting_ = false;
   return key;
 }
-
-float WebPlatform::ReadClock() { return LocalClock(); }
 
 }  // namespace orbeline

@@ -15,13 +15,17 @@ if (!site || !binary) {
   process.exit(2);
 }
 const frames = Number(framesText), seed = Number(seedText);
-const state = { rendering: 0, picture: 1, waiting: 4, ended: 5 };
 
 async function main() {
   const program = path.resolve(site, 'orbeline.js');
   if (!fs.existsSync(program)) throw new Error(`${program} is missing: build the web site first`);
   const createOrbeline = require(program);
   const web = await createOrbeline({ print: () => {}, printErr: (line) => console.error(line) });
+  const numbers = JSON.parse(web.UTF8ToString(web._orbeline_numbers()));
+  const state = numbers.states;
+  if (numbers.frameWidth !== width || numbers.frameHeight !== height) {
+    throw new Error(`the web frame is ${numbers.frameWidth} x ${numbers.frameHeight}`);
+  }
   for (const name of ['jupiter2.pcx', 'earth2.pcx']) {
     web.FS.writeFile(name, fs.readFileSync(path.join(site, name)));
   }
@@ -34,7 +38,7 @@ async function main() {
   for (let n = 1; n <= frames; ++n) {
     const start = process.hrtime.bigint();
     let result;
-    do result = web._orbeline_step(160); while (result === state.rendering || result === 3);
+    do result = web._orbeline_step(160); while (result === state.rendering || result === state.next);
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
     if (result !== state.picture) throw new Error(`picture ${n}: state ${result}`);
     const pointer = web._orbeline_frame();
