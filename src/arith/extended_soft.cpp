@@ -92,9 +92,13 @@ SoftExtended SoftExtended::FromFloatGeneral(uint32_t bits) { return FromBinary<u
 
 SoftExtended SoftExtended::FromDoubleGeneral(uint64_t bits) { return FromBinary<uint64_t, 52, 11>(bits); }
 
-float SoftExtended::ToFloatGeneral() const { return __builtin_bit_cast(float, ToBinary<uint32_t, 23, 8>()); }
+float SoftExtended::ToFloatGeneral(uint64_t m, uint32_t signExponent) {
+  return __builtin_bit_cast(float, (FromBits(uint16_t(signExponent), m).ToBinary<uint32_t, 23, 8>()));
+}
 
-double SoftExtended::ToDoubleGeneral() const { return __builtin_bit_cast(double, ToBinary<uint64_t, 52, 11>()); }
+double SoftExtended::ToDoubleGeneral(uint64_t m, uint32_t signExponent) {
+  return __builtin_bit_cast(double, (FromBits(uint16_t(signExponent), m).ToBinary<uint64_t, 52, 11>()));
+}
 
 SoftExtended SoftExtended::Round(bool negative, int32_t exponent, uint64_t high, uint64_t low) {
   if (exponent <= 0) {
@@ -129,7 +133,8 @@ SoftExtended SoftExtended::Round(bool negative, int32_t exponent, uint64_t high,
   return FromBits(uint16_t(SignBit(negative) | exponent), high);
 }
 
-SoftExtended SoftExtended::AddGeneral(SoftExtended a, SoftExtended b) {
+SoftExtended SoftExtended::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
+  const SoftExtended a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
   const uint16_t ea = a.Exponent(), eb = b.Exponent();
   if (ea == maxExponent || eb == maxExponent) {
     if (a.IsNaN()) return Quiet(a);
@@ -198,7 +203,8 @@ SoftExtended SoftExtended::AddGeneral(SoftExtended a, SoftExtended b) {
   return Round(negative, e, high, low);
 }
 
-SoftExtended SoftExtended::MultiplyGeneral(SoftExtended a, SoftExtended b) {
+SoftExtended SoftExtended::MultiplyGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
+  const SoftExtended a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
   using S = SoftExtended;
   const bool negative = a.Negative() != b.Negative();
   if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
@@ -225,7 +231,8 @@ SoftExtended SoftExtended::MultiplyGeneral(SoftExtended a, SoftExtended b) {
   return S::Round(negative, e, high, low);
 }
 
-SoftExtended SoftExtended::DivideGeneral(SoftExtended a, SoftExtended b) {
+SoftExtended SoftExtended::DivideGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
+  const SoftExtended a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
   using S = SoftExtended;
   const bool negative = a.Negative() != b.Negative();
   if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
@@ -290,36 +297,41 @@ SoftExtended SoftExtended::Sqrt() const {
     nh = m, nl = 0;
     half = (power - 64) / 2;
   }
-  // An estimate from double precision, within a few thousand of the
-  // integer root, then Newton's step and a final correction by one.
-  double estimate = __builtin_sqrt(double(nh) * 0x1p64 + double(nl));
-  uint64_t q = estimate >= 0x1p64 ? ~0ull : uint64_t(estimate);
-  auto square = [](uint64_t v, uint64_t& h, uint64_t& l) { soft_detail::MultiplyWide(v, v, h, l); };
-  auto above = [&](uint64_t v) {  // v * v > n
-    uint64_t h, l;
-    square(v, h, l);
-    return h > nh || (h == nh && l > nl);
-  };
-  {
-    uint64_t h, l;
-    square(q, h, l);
-    const bool low = h < nh || (h == nh && l <= nl);
-    // |n - q^2| as a double, divided by 2q
-    const uint64_t dh = low ? nh - h - (nl < l) : h - nh - (l < nl);
-    const uint64_t dl = low ? nl - l : l - nl;
-    const double step = (double(dh) * 0x1p64 + double(dl)) / (2.0 * double(q));
-    const uint64_t s = uint64_t(step);
-    q = low ? (q + s < q ? ~0ull : q + s) : q - s;
-  }
-  while (above(q)) --q;
-  while (q != ~0ull && !above(q + 1)) ++q;
-  // The remainder n - q^2 decides: above q means the root is past q + 1/2.
+  // The root R of n lies in [2^63, 2^64); Q = floor(R) is the significand
+  // before rounding. The double estimate q0 is within 2^-52 R + 1 of R, so
+  // d = R - q0 has |d| < 2^13 and |n - q0^2| < 2^78. Newton's step
+  // (n - q0^2) / (2 q0) = d + d^2 / (2 q0) exceeds d by less than 2^-37,
+  // and computed in double (the numerator exact but for 2^26, the rest
+  // relative roundings of 2^-53) it is off by less than 2^-35 more. So q0
+  // plus the step rounded to the nearest integer is within 1/2 + 2^-34 of
+  // R: Q or Q + 1, and the sign of n - q^2 tells which.
+  const double estimate = __builtin_sqrt(double(nh) * 0x1p64 + double(nl));
+  const uint64_t q0 = estimate >= 0x1p64 ? ~0ull : uint64_t(estimate);
   uint64_t h, l;
-  square(q, h, l);
-  const uint64_t rh = nh - h - (nl < l), rl = nl - l;
+  soft_detail::MultiplyWide(q0, q0, h, l);
+  // n - q0^2 in two's complement over two words
+  const uint64_t dl = nl - l, dh = nh - h - (nl < l);
+  const double step = (double(int64_t(dh)) * 0x1p64 + double(dl)) / (2.0 * double(q0));
+  uint64_t q;
+  if (step >= 0) {
+    const uint64_t up = uint64_t(step + 0.5);
+    q = q0 + up < q0 ? ~0ull : q0 + up;  // R < 2^64: Q is at most 2^64 - 1
+  } else {
+    q = q0 - uint64_t(0.5 - step);
+  }
+  soft_detail::MultiplyWide(q, q, h, l);
+  // The remainder n - q^2, which lies in [0, 2q] once q is Q.
+  uint64_t rl = nl - l, rh = nh - h - (nl < l);
+  if (int64_t(rh) < 0) {  // q was Q + 1: add 2q - 1 and step down
+    const uint64_t twiceLow = (q << 1) - 1, twiceHigh = (q >> 63) - (q << 1 == 0);
+    rl += twiceLow;
+    rh += twiceHigh + (rl < twiceLow);
+    --q;
+  }
+  // Above q the root is past q + 1/2 (q^2 + q + 1/4 is no integer).
   uint64_t low = 0;
   if (rh != 0 || rl != 0) low = (rh != 0 || rl > q) ? topBit + 1 : 1;
-  return Round(false, half + 63 + bias, q, low);
+  return RoundNormal(0, half + 63 + bias, q, low);
 }
 
 SoftExtended SoftExtended::FromQuadBits(uint64_t low, uint64_t high) {

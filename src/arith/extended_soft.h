@@ -44,13 +44,14 @@ ORBELINE_SOFT_INLINE void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, u
   high = uint64_t(p >> 64);
   low = uint64_t(p);
 #else
-  // WebAssembly has no wide multiply: four 32-bit products. The
-  // significands of floats and of their products have their low half
-  // zero, and then one product is all there is.
+  // WebAssembly has no wide multiply: four 32-bit products, or two where
+  // one significand has its low half zero (a float's, a small integer's).
   const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
-  if ((a0 | b0) == 0) {
-    high = a1 * b1;
-    low = 0;
+  if (a0 == 0 || b0 == 0) {  // one of them: a * b = (w * n) * 2^32 for its high half n
+    const uint64_t w = a0 ? a : b, n = a0 ? b1 : a1;
+    const uint64_t p0 = uint32_t(w) * n, p1 = (w >> 32) * n;
+    high = p1 + (p0 >> 32);
+    low = p0 << 32;
     return;
   }
   const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -146,7 +147,7 @@ class SoftExtended {
         return __builtin_bit_cast(float, uint32_t(magnitude) | uint32_t(se_ & 0x8000) << 16);
       }
     }
-    return ToFloatGeneral();
+    return ToFloatGeneral(m_, se_);
   }
   ORBELINE_SOFT_INLINE explicit operator double() const {
     const uint32_t e = uint32_t(se_ & 0x7FFF) - (bias - 1023);
@@ -159,7 +160,7 @@ class SoftExtended {
         return __builtin_bit_cast(double, magnitude | uint64_t(se_ & 0x8000) << 48);
       }
     }
-    return ToDoubleGeneral();
+    return ToDoubleGeneral(m_, se_);
   }
   explicit operator long double() const;
   // Toward zero, as a C++ conversion; outside the range of a signed target
@@ -257,11 +258,12 @@ class SoftExtended {
   // rounding up, which at most carries into the exponent, cannot overflow.
   ORBELINE_SOFT_INLINE static SoftExtended RoundNormal(uint16_t sign, int32_t exponent, uint64_t high,
                                                       uint64_t low) {
-    high += (low > topBit) | ((low == topBit) & high);
+    // Up when low is above half a unit, or exactly half and high is odd.
+    high += (low >> 63) & (uint64_t((low << 1) != 0) | high);
     // All ones rounded up: the significand wraps to 0 and becomes 1.0 of
     // the next binade.
-    const uint32_t carry = high == 0;
-    return FromBits(uint16_t(sign | (exponent + int32_t(carry))), high | uint64_t(carry) << 63);
+    if (high == 0) return FromBits(uint16_t(sign | (exponent + 1)), topBit);
+    return FromBits(uint16_t(sign | exponent), high);
   }
 
   // A finite nonzero value as a significand with its leading bit set and
@@ -291,14 +293,16 @@ class SoftExtended {
   ORBELINE_SOFT_INLINE static SoftExtended Multiply(SoftExtended a, SoftExtended b);
   ORBELINE_SOFT_INLINE static SoftExtended Divide(SoftExtended a, SoftExtended b);
 
-  // The general paths: every operand, every result.
-  static SoftExtended AddGeneral(SoftExtended a, SoftExtended b);
-  static SoftExtended MultiplyGeneral(SoftExtended a, SoftExtended b);
-  static SoftExtended DivideGeneral(SoftExtended a, SoftExtended b);
+  // The general paths: every operand, every result. Operands come as
+  // significand and sign-exponent, so that the short paths keep them in
+  // registers (WebAssembly passes a class through memory).
+  static SoftExtended AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static SoftExtended MultiplyGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static SoftExtended DivideGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
   static SoftExtended FromFloatGeneral(uint32_t bits);
   static SoftExtended FromDoubleGeneral(uint64_t bits);
-  float ToFloatGeneral() const;
-  double ToDoubleGeneral() const;
+  static float ToFloatGeneral(uint64_t m, uint32_t signExponent);
+  static double ToDoubleGeneral(uint64_t m, uint32_t signExponent);
   template <class Bits, int fractionBits, int exponentBits>
   static SoftExtended FromBinary(Bits bits);
   template <class Bits, int fractionBits, int exponentBits>
@@ -351,7 +355,7 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended
       return Round(a.Negative(), e, high, low);
     }
   }
-  return AddGeneral(a, b);
+  return AddGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
 ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExtended b) {
@@ -359,6 +363,13 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExt
   // its top bit set; one less when not, and rounding may add one.
   const int32_t e = int32_t(a.se_ & 0x7FFF) + int32_t(b.se_ & 0x7FFF) - (bias - 1);
   if (ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_) && uint32_t(e - 2) < 0x7FFC)) {
+    if (((a.m_ | b.m_) & 0xFFFFFFFF) == 0) {
+      // Two significands of 32 bits (floats, small integers): the product
+      // has 64 bits at most and needs no rounding.
+      const uint64_t p = (a.m_ >> 32) * (b.m_ >> 32);
+      const uint32_t shift = uint32_t(~p >> 63);
+      return FromBits(uint16_t(((a.se_ ^ b.se_) & 0x8000) | (e - int32_t(shift))), p << shift);
+    }
     uint64_t high, low;
     soft_detail::MultiplyWide(a.m_, b.m_, high, low);
     // Both significands lie in [2^63, 2^64): the product in [2^126, 2^128).
@@ -367,7 +378,7 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExt
     low <<= shift;
     return RoundNormal((a.se_ ^ b.se_) & 0x8000, e - int32_t(shift), high, low);
   }
-  return MultiplyGeneral(a, b);
+  return MultiplyGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
 ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Divide(SoftExtended a, SoftExtended b) {
@@ -388,7 +399,7 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Divide(SoftExtended a, SoftExten
     const uint64_t low = r > otherPart ? topBit | 1 : r == otherPart ? topBit : uint64_t(r != 0);
     return RoundNormal((a.se_ ^ b.se_) & 0x8000, exponent, q, low);
   }
-  return DivideGeneral(a, b);
+  return DivideGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
 inline int64_t SoftExtended::Truncated() const {
