@@ -298,27 +298,27 @@ SoftExtended SoftExtended::Sqrt() const {
     half = (power - 64) / 2;
   }
   // The root R of n lies in [2^63, 2^64); Q = floor(R) is the significand
-  // before rounding. The double estimate q0 is within 2^-52 R + 1 of R, so
-  // d = R - q0 has |d| < 2^13 and |n - q0^2| < 2^78. Newton's step
-  // (n - q0^2) / (2 q0) = d + d^2 / (2 q0) exceeds d by less than 2^-37,
-  // and computed in double (the numerator exact but for 2^26, the rest
-  // relative roundings of 2^-53) it is off by less than 2^-35 more. So q0
-  // plus the step rounded to the nearest integer is within 1/2 + 2^-34 of
-  // R: Q or Q + 1, and the sign of n - q^2 tells which.
-  const double estimate = __builtin_sqrt(double(nh) * 0x1p64 + double(nl));
-  const uint64_t q0 = estimate >= 0x1p64 ? ~0ull : uint64_t(estimate);
+  // before rounding. The double estimate (from nh's top 63 bits; nl adds
+  // less than 2^-64 n) is within 2^-52 R of R, and q0, its even integer
+  // below, within 2^12 + 2: d = R - q0 has |d| < 2^13 and |n - q0^2| <
+  // 2^78. Newton's step (n - q0^2) / (2 q0) = d + d^2 / (2 q0) exceeds d by
+  // less than 2^-37; computed in double from the numerator's top 62 bits
+  // (off by less than 2^26) and the estimate for q0 (off by less than 3),
+  // with relative roundings of 2^-53, it is off by less than 2^-35 more.
+  // So q0 plus the step rounded to the nearest integer is within
+  // 1/2 + 2^-34 of R: Q or Q + 1, and the sign of n - q^2 tells which.
+  // (Only conversions between double and int64: WebAssembly's unsigned
+  // ones take many instructions.)
+  const double estimate = __builtin_sqrt(double(int64_t(nh >> 1)) * 2) * 0x1p32;
+  const uint64_t q0 = estimate >= 0x1p64 ? ~0ull : uint64_t(int64_t(estimate * 0.5)) << 1;
   uint64_t h, l;
   soft_detail::MultiplyWide(q0, q0, h, l);
-  // n - q0^2 in two's complement over two words
+  // n - q0^2 in two's complement over two words, and its top 62 bits.
   const uint64_t dl = nl - l, dh = nh - h - (nl < l);
-  const double step = (double(int64_t(dh)) * 0x1p64 + double(dl)) / (2.0 * double(q0));
-  uint64_t q;
-  if (step >= 0) {
-    const uint64_t up = uint64_t(step + 0.5);
-    q = q0 + up < q0 ? ~0ull : q0 + up;  // R < 2^64: Q is at most 2^64 - 1
-  } else {
-    q = q0 - uint64_t(0.5 - step);
-  }
+  const double step = double(int64_t(dh << 48 | dl >> 16)) * 0x1p16 / (2 * estimate);
+  const int64_t up = int64_t(step >= 0 ? step + 0.5 : step - 0.5);
+  uint64_t q = q0 + uint64_t(up);
+  if (up > 0 && q < q0) q = ~0ull;  // R < 2^64: Q is at most 2^64 - 1
   soft_detail::MultiplyWide(q, q, h, l);
   // The remainder n - q^2, which lies in [0, 2q] once q is Q.
   uint64_t rl = nl - l, rh = nh - h - (nl < l);

@@ -98,6 +98,9 @@ class SoftExtended {
     if (ORBELINE_SOFT_LIKELY(e - 1 < 0xFE)) {  // normal: the fraction below the leading bit
       m_ = topBit | uint64_t(bits) << 40;
       se_ = uint16_t((bits >> 16 & 0x8000) | (e + bias - 127));
+    } else if (bits << 1 == 0) {  // +0 or -0
+      m_ = 0;
+      se_ = uint16_t(bits >> 16);
     } else {
       *this = FromFloatGeneral(bits);
     }
@@ -316,46 +319,51 @@ class SoftExtended {
 };
 
 ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b) {
-  if (ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_))) {
-    // a the larger in magnitude: the result takes its sign.
-    if ((a.se_ & 0x7FFF) < (b.se_ & 0x7FFF) || ((a.se_ & 0x7FFF) == (b.se_ & 0x7FFF) && a.m_ < b.m_)) {
-      const SoftExtended t = a;
-      a = b;
-      b = t;
-    }
-    const uint32_t d = uint32_t(a.se_ & 0x7FFF) - uint32_t(b.se_ & 0x7FFF);
-    if (ORBELINE_SOFT_LIKELY(d < 64)) {
-      // b's significand aligned with a's in two words, exactly.
-      const uint64_t ma = a.m_, bh = b.m_ >> d, bl = (b.m_ << (63 - d)) << 1;
-      int32_t e = a.se_ & 0x7FFF;
-      uint64_t high, low;
-      if (((a.se_ ^ b.se_) & 0x8000) == 0) {
-        high = ma + bh;
-        low = bl;
-        if (high < ma) {  // carry: one bit to the right, the lost bit sticky
-          low = (low >> 1) | (high << 63) | (low & 1);
-          high = (high >> 1) | topBit;
-          ++e;
-        }
-      } else {
-        low = 0 - bl;
-        high = ma - bh - (bl != 0);
-        if (high == 0) {  // only for d <= 1: the result has at most 64 bits
-          if (low == 0) return Zero(false);
-          high = low;
-          low = 0;
-          e -= 64;
-        }
-        const int shift = std::countl_zero(high);
-        high = (high << shift) | ((low >> 1) >> (63 - shift));
-        low <<= shift;
-        e -= shift;
-      }
-      if (ORBELINE_SOFT_LIKELY(uint32_t(e - 1) < 0x7FFD)) return RoundNormal(a.se_ & 0x8000, e, high, low);
-      return Round(a.Negative(), e, high, low);
-    }
+  if (!ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_))) return AddGeneral(a.m_, a.se_, b.m_, b.se_);
+  // a the larger in magnitude: the result takes its sign.
+  if ((a.se_ & 0x7FFF) < (b.se_ & 0x7FFF) || ((a.se_ & 0x7FFF) == (b.se_ & 0x7FFF) && a.m_ < b.m_)) {
+    const SoftExtended t = a;
+    a = b;
+    b = t;
   }
-  return AddGeneral(a.m_, a.se_, b.m_, b.se_);
+  const uint32_t d = uint32_t(a.se_ & 0x7FFF) - uint32_t(b.se_ & 0x7FFF);
+  // b's significand aligned with a's in two words: exactly, or from 64
+  // places on with the bits shifted out ORed into the last one.
+  const uint64_t ma = a.m_, mb = b.m_;
+  uint64_t bh, bl;
+  if (ORBELINE_SOFT_LIKELY(d < 64)) {
+    bh = mb >> d;
+    bl = (mb << (63 - d)) << 1;
+  } else {
+    bh = 0;
+    bl = d < 128 ? mb >> (d - 64) | uint64_t(((mb << (127 - d)) << 1) != 0) : 1;
+  }
+  int32_t e = a.se_ & 0x7FFF;
+  uint64_t high, low;
+  if (((a.se_ ^ b.se_) & 0x8000) == 0) {
+    high = ma + bh;
+    low = bl;
+    if (high < ma) {  // carry: one bit to the right, the lost bit sticky
+      low = (low >> 1) | (high << 63) | (low & 1);
+      high = (high >> 1) | topBit;
+      ++e;
+    }
+  } else {
+    low = 0 - bl;
+    high = ma - bh - (bl != 0);
+    if (high == 0) {  // only for d <= 1: the result has at most 64 bits, exactly
+      if (low == 0) return Zero(false);
+      high = low;
+      low = 0;
+      e -= 64;
+    }
+    const int shift = std::countl_zero(high);
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    e -= shift;
+  }
+  if (ORBELINE_SOFT_LIKELY(uint32_t(e - 1) < 0x7FFD)) return RoundNormal(a.se_ & 0x8000, e, high, low);
+  return Round(a.Negative(), e, high, low);
 }
 
 ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExtended b) {
