@@ -37,17 +37,12 @@ inline thread_local unsigned softFlags = 0;
 
 namespace soft_detail {
 
-// The 128-bit product of a and b.
-ORBELINE_SOFT_INLINE void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
-#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  high = uint64_t(p >> 64);
-  low = uint64_t(p);
-#else
-  // WebAssembly has no wide multiply: four 32-bit products, or two where
-  // one significand has its low half zero (a float's, a small integer's).
+// The 128-bit product of a and b from 32-bit halves, for machines without
+// a wide multiply (WebAssembly): four products, or two where one of them
+// has its low half zero (a float's significand, a small integer's).
+ORBELINE_SOFT_INLINE void MultiplyWideInHalves(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
   const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
-  if (a0 == 0 || b0 == 0) {  // one of them: a * b = (w * n) * 2^32 for its high half n
+  if (a0 == 0 || b0 == 0) {  // a * b = (w * n) * 2^32 for that one's high half n
     const uint64_t w = a0 ? a : b, n = a0 ? b1 : a1;
     const uint64_t p0 = uint32_t(w) * n, p1 = (w >> 32) * n;
     high = p1 + (p0 >> 32);
@@ -58,6 +53,16 @@ ORBELINE_SOFT_INLINE void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, u
   const uint64_t middle = (p00 >> 32) + uint32_t(p01) + uint32_t(p10);
   low = (middle << 32) | uint32_t(p00);
   high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// The 128-bit product of a and b.
+ORBELINE_SOFT_INLINE void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  high = uint64_t(p >> 64);
+  low = uint64_t(p);
+#else
+  MultiplyWideInHalves(a, b, high, low);
 #endif
 }
 

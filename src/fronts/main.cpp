@@ -23,7 +23,9 @@ int Demo(const Options& options) {
   CatchEndSignals();
   // A window where one opens, else this terminal; --terminal asks for it.
   std::unique_ptr<Platform> platform;
+#ifdef ORBELINE_WINDOW
   if (!options.terminal) platform = OpenWindowPlatform({.fullscreen = options.fullscreen});
+#endif
   if (!platform && (options.terminal || isatty(STDOUT_FILENO))) platform = OpenTerminalPlatform();
   if (!platform) {
     std::fputs("orbeline: no display could be opened; without one, "
