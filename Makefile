@@ -24,6 +24,7 @@ FUZZ_SECONDS ?= 60
 # the window (Xvfb), terminal (tmux) and browser tests, which test no
 # arithmetic, and the texture tool under a 150 MB address-space limit,
 # which qemu's code buffer alone exceeds.
+HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 ARM64_BUILD ?= $(BUILD)-arm64
 ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
 ARM64_LEFT_OUT = ^web_|^window_under_xvfb$$|^Terminal\.|^TerminalErrors\.|^BadTextureToolInput\.FifosDevicesAndTooLittleMemory$$
@@ -57,7 +58,7 @@ test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz
-	@$(MAKE) --no-print-directory test-arm64
+	$(if $(filter arm64,$(HOST_ARCH)),,@$(MAKE) --no-print-directory test-arm64)
 
 test-sanitize: test-deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORBELINE_SANITIZE=ON >/dev/null
