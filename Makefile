@@ -21,13 +21,13 @@ FUZZ_SECONDS ?= 60
 # The 64-bit ARM build (no window), cross-compiled with Debian's toolchain
 # and arm64 multiarch libraries, tested under qemu-aarch64: the suite, and
 # its pictures against the x86-64 program's. Left out under the emulator:
-# the window (Xvfb), terminal (tmux) and browser tests, which test no
-# arithmetic, and the texture tool under a 150 MB address-space limit,
-# which qemu's code buffer alone exceeds.
+# the terminal (tmux) and browser tests, which test no arithmetic (and the
+# window, which is not built), and the texture tool under a 150 MB
+# address-space limit, which qemu's code buffer alone exceeds.
 HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 ARM64_BUILD ?= $(BUILD)-arm64
 ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
-ARM64_LEFT_OUT = ^web_|^window_under_xvfb$$|^Terminal\.|^TerminalErrors\.|^BadTextureToolInput\.FifosDevicesAndTooLittleMemory$$
+ARM64_LEFT_OUT = ^web_|^Terminal\.|^TerminalErrors\.|^BadTextureToolInput\.FifosDevicesAndTooLittleMemory$$
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
