@@ -22,9 +22,20 @@ SANITIZE_BUILD ?= $(BUILD)-asan
 FUZZ_BUILD ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 
+# The 64-bit ARM build (no window), cross-compiled with Debian's toolchain
+# and arm64 multiarch libraries, tested under qemu-aarch64: the suite, and
+# its pictures against the x86-64 program's. Left out under the emulator:
+# the terminal (tmux) and browser tests, which test no arithmetic (and the
+# window, which is not built), and the texture tool under a 150 MB
+# address-space limit, which qemu's code buffer alone exceeds.
+HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+ARM64_BUILD ?= $(BUILD)-arm64
+ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
+ARM64_LEFT_OUT = ^web_|^Terminal\.|^TerminalErrors\.|^BadTextureToolInput\.FifosDevicesAndTooLittleMemory$$
+
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build run test deps test-deps clean assets web test-sanitize fuzz package
+.PHONY: all build run test deps test-deps clean assets web test-sanitize fuzz package test-arm64
 
 all: build
 
@@ -60,11 +71,23 @@ test: test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz
+	$(if $(filter arm64,$(HOST_ARCH)),,@$(MAKE) --no-print-directory test-arm64)
 
 test-sanitize: test-deps
 	cmake --preset sanitize -B $(SANITIZE_BUILD) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^web_'
+
+test-arm64: build
+	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64
+	@$(MAKE) --no-print-directory deps EXTRA="$(ARM64_PACKAGES)"
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DORBELINE_WINDOW=OFF -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+	cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|^pictures_match_reference_build$$'
+	@cd $(ARM64_BUILD) && ctest --output-on-failure -V -R '^pictures_match_reference_build$$' >pictures.log; \
+	  status=$$?; grep -E 'pixels differ' pictures.log | sed 's/^[0-9]*: /arm64 against x86-64: /'; \
+	  [ $$status = 0 ] || cat pictures.log; exit $$status
 
 fuzz: test-deps
 	bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
@@ -90,4 +113,4 @@ web:
 	@echo "The page is in $(WEB_BUILD)/site: cd $(WEB_BUILD)/site && python3 -m http.server 8000"
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD)

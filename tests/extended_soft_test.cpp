@@ -1,6 +1,9 @@
 // The soft extended type against the x87 unit: on x86-64 long double is the
 // reference, so every operation and conversion must give its bits (and its
-// overflow and division-by-zero flags) on random and edge operands.
+// overflow and division-by-zero flags) on random and edge operands. Other
+// machines have no such reference; there the type is checked through the
+// pictures and the recorded results of extended_digest_test.cpp.
+#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
 #include "arith/extended_soft.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +199,35 @@ TEST(SoftExtended, ArithmeticGivesTheX87Bits) {
     ties.emplace_back(a, b);
   }
   ExpectSameBinary("* (ties)", std::multiplies<S>(), std::multiplies<L>(), ties);
+}
+
+// WebAssembly's wide product, from 32-bit halves, against the compiler's
+// 128-bit one: full operands, and ones with a low half of zero (floats'
+// significands), which take the two-product path.
+TEST(SoftExtended, WideProductFromHalvesIsExact) {
+  Operands o(11);
+  const uint64_t edges[] = {0, 1, 0xFFFFFFFFull, 1ull << 32, 0xFFFFFFFF00000000ull, S::topBit, ~0ull};
+  std::vector<std::pair<uint64_t, uint64_t>> pairs;
+  for (uint64_t a : edges) {
+    for (uint64_t b : edges) pairs.emplace_back(a, b);
+  }
+  for (int i = 0; i < 300000; ++i) {
+    const uint64_t a = o.Bits(), b = o.Bits();
+    pairs.emplace_back(a, b);
+    pairs.emplace_back(a, b & ~0xFFFFFFFFull);
+    pairs.emplace_back(a & ~0xFFFFFFFFull, b);
+    pairs.emplace_back(a & ~0xFFFFFFFFull, b & ~0xFFFFFFFFull);
+  }
+  int failures = 0;
+  for (const auto& [a, b] : pairs) {
+    uint64_t high, low;
+    soft_detail::MultiplyWideInHalves(a, b, high, low);
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    if (high != uint64_t(p >> 64) || low != uint64_t(p)) {
+      ADD_FAILURE() << std::hex << a << " * " << b;
+      if (++failures == 5) return;
+    }
+  }
 }
 
 TEST(SoftExtended, UnaryOperationsGiveTheX87Bits) {
@@ -471,3 +503,4 @@ TEST(SoftExtended, CoreShapedExpressionsGiveTheSameFloats) {
 
 }  // namespace
 }  // namespace orbeline
+#endif

@@ -208,7 +208,7 @@ TEST(RoundToInteger, NearestWithHalvesToEven) {
 }
 
 TEST(RoundToInteger, OutOfRangeIsOverflow) {
-  for (X v : {32767.6L, 32767.5L, -32768.6L, 1e10L, X(INFINITY), -X(INFINITY)}) {
+  for (X v : {X(32767.6L), X(32767.5L), X(-32768.6L), X(1e10L), X(INFINITY), -X(INFINITY)}) {
     EXPECT_EQ(FaultOf([&] { RoundToInteger(v); }), "Overflow") << double(v);
   }
 }
@@ -219,7 +219,7 @@ TEST(RoundToLong, NearestWithHalvesToEvenAndOverflowOutside32Bits) {
   EXPECT_EQ(RoundToLong(70000.5L), 70000);
   EXPECT_EQ(RoundToLong(2147483647.4L), 2147483647);
   EXPECT_EQ(RoundToLong(-2147483648.5L), -2147483647 - 1);
-  for (X v : {2147483647.5L, -2147483648.6L, 1e12L}) {
+  for (X v : {X(2147483647.5L), X(-2147483648.6L), X(1e12L)}) {
     EXPECT_EQ(FaultOf([&] { RoundToLong(v); }), "Overflow") << double(v);
   }
 }

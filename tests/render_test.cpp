@@ -741,7 +741,7 @@ Expected ExpectedPixel(const World& world, const RowSpan (&spans)[sphereCount], 
   const Scene& scene = world.scene;
   Expected e;
   const float dx = F(x - X(160)), dy = F(r - X(100)), dz = 160;
-  const float invLen = F(1 / sqrtl(X(dx) * dx + (X(dy) * dy + X(dz) * dz)));
+  const float invLen = F(1 / Sqrt(X(dx) * dx + (X(dy) * dy + X(dz) * dz)));
   const Vector ray{F(X(dx) * invLen), F(X(dy) * invLen), F(X(dz) * invLen)};
   auto dot = [](const Vector& a, const Vector& b) { return X(a.x) * b.x + X(a.y) * b.y + X(a.z) * b.z; };
 
@@ -768,7 +768,7 @@ Expected ExpectedPixel(const World& world, const RowSpan (&spans)[sphereCount], 
       return e;
     }
     const long base = long(floorl(hit.z)) & 255;
-    e.colour = int(lrintl(X(base) * e.light) / 256);
+    e.colour = int(long(Nearest(X(base) * e.light)) / 256);
     return e;
   }
   const Sphere& s = scene.spheres[nearest];
@@ -875,10 +875,10 @@ TEST(RenderRow, FarFloorPixelsDrawOneRandomNumberEach) {
   Random random(5), check(5);
   for (const FarFloorPixel& p : far) {
     PlotFarFloor(p, random, *frame);
-    const int base = int(lrintl(X(check()) * 3 + 128));
+    const int base = int(Nearest(X(check()) * 3 + 128));
     ASSERT_GE(base, 128);
     ASSERT_LE(base, 131);
-    EXPECT_EQ(frame->pixels[p.line][p.x], lrintl(X(base) * p.light) / 256);
+    EXPECT_EQ(frame->pixels[p.line][p.x], long(Nearest(X(base) * p.light)) / 256);
   }
   EXPECT_EQ(random.State(), check.State());
 }

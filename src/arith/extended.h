@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 
-// Where long double is not the x87 format (WebAssembly), a software type
-// with the same bits; ORBELINE_SOFT_EXTENDED asks for it anywhere.
-#if defined(__EMSCRIPTEN__) && !defined(ORBELINE_SOFT_EXTENDED)
+// Where long double is not the x87 format (64-bit ARM, WebAssembly), a
+// software type with the same bits; ORBELINE_SOFT_EXTENDED asks for it
+// anywhere. The build's configure step makes the choice and says which.
+#if !defined(ORBELINE_SOFT_EXTENDED) && \
+    !((defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64)
 #define ORBELINE_SOFT_EXTENDED 1
 #endif
 

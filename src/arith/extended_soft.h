@@ -1,10 +1,17 @@
 // The working precision in software, for machines whose long double is not
-// the x87 extended format (WebAssembly has a 113-bit one): a 64-bit
-// significand with an explicit leading bit, a 15-bit exponent, round to
-// nearest even. +, -, *, /, square root and the conversions give the bits
-// that an x87 unit in its default 64-bit precision mode gives, gradual
-// underflow included. Overflow and division by zero are kept in sticky
-// flags, as the unit keeps them.
+// the x87 extended format (64-bit ARM and WebAssembly have a 113-bit one):
+// a 64-bit significand with an explicit leading bit, a 15-bit exponent,
+// round to nearest even. +, -, *, /, square root and the conversions give
+// the bits that an x87 unit in its default 64-bit precision mode gives,
+// gradual underflow included. Overflow and division by zero are kept in
+// sticky flags, as the unit keeps them.
+//
+// Each operation has a short path, inlined where it is used, for what the
+// renderer nearly always meets: finite normal operands and a normal result.
+// It works on the 64-bit significands directly, with branches only where
+// the bits decide (carry, cancellation). Zeros, denormals, infinities,
+// NaNs, far-apart addends and results at the ends of the range take the
+// general path in extended_soft.cpp, which handles every case.
 #pragma once
 
 #include <bit>
@@ -12,7 +19,15 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <utility>
+#include <type_traits>
+
+#if defined(__GNUC__)
+#define ORBELINE_SOFT_INLINE inline __attribute__((always_inline))
+#define ORBELINE_SOFT_LIKELY(c) __builtin_expect(static_cast<bool>(c), 1)
+#else
+#define ORBELINE_SOFT_INLINE inline
+#define ORBELINE_SOFT_LIKELY(c) (c)
+#endif
 
 namespace orbeline {
 
@@ -20,14 +35,91 @@ namespace orbeline {
 constexpr unsigned softOverflow = 1, softDivisionByZero = 2, softInvalid = 4;
 inline thread_local unsigned softFlags = 0;
 
+namespace soft_detail {
+
+// The 128-bit product of a and b from 32-bit halves, for machines without
+// a wide multiply (WebAssembly): four products, or two where one of them
+// has its low half zero (a float's significand, a small integer's).
+ORBELINE_SOFT_INLINE void MultiplyWideInHalves(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+  const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
+  if (a0 == 0 || b0 == 0) {  // a * b = (w * n) * 2^32 for that one's high half n
+    const uint64_t w = a0 ? a : b, n = a0 ? b1 : a1;
+    const uint64_t p0 = uint32_t(w) * n, p1 = (w >> 32) * n;
+    high = p1 + (p0 >> 32);
+    low = p0 << 32;
+    return;
+  }
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + uint32_t(p01) + uint32_t(p10);
+  low = (middle << 32) | uint32_t(p00);
+  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// The 128-bit product of a and b.
+ORBELINE_SOFT_INLINE void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  high = uint64_t(p >> 64);
+  low = uint64_t(p);
+#else
+  MultiplyWideInHalves(a, b, high, low);
+#endif
+}
+
+// (u1 * 2^64 + u0) / v for a v with its top bit set and u1 < v: the
+// quotient, and the remainder in r (long division in 32-bit digits).
+inline uint64_t DivideWide(uint64_t u1, uint64_t u0, uint64_t v, uint64_t& r) {
+  constexpr uint64_t base = 1ull << 32;
+  const uint64_t vn1 = v >> 32, vn0 = uint32_t(v);
+  const uint64_t un1 = u0 >> 32, un0 = uint32_t(u0);
+  uint64_t q1 = u1 / vn1, rhat = u1 - q1 * vn1;
+  while (q1 >= base || q1 * vn0 > (rhat << 32) + un1) {
+    --q1;
+    rhat += vn1;
+    if (rhat >= base) break;
+  }
+  const uint64_t un21 = (u1 << 32) + un1 - q1 * v;
+  uint64_t q0 = un21 / vn1;
+  rhat = un21 - q0 * vn1;
+  while (q0 >= base || q0 * vn0 > (rhat << 32) + un0) {
+    --q0;
+    rhat += vn1;
+    if (rhat >= base) break;
+  }
+  r = (un21 << 32) + un0 - q0 * v;
+  return (q1 << 32) + q0;
+}
+
+}  // namespace soft_detail
+
 class SoftExtended {
  public:
   static constexpr int bias = 16383, maxExponent = 0x7FFF;
   static constexpr uint64_t topBit = 1ull << 63;
 
   constexpr SoftExtended() = default;
-  SoftExtended(float v) { FromBinary<uint32_t, 23, 8>(__builtin_bit_cast(uint32_t, v)); }
-  SoftExtended(double v) { FromBinary<uint64_t, 52, 11>(__builtin_bit_cast(uint64_t, v)); }
+  ORBELINE_SOFT_INLINE SoftExtended(float v) {
+    const uint32_t bits = __builtin_bit_cast(uint32_t, v), e = bits >> 23 & 0xFF;
+    if (ORBELINE_SOFT_LIKELY(e - 1 < 0xFE)) {  // normal: the fraction below the leading bit
+      m_ = topBit | uint64_t(bits) << 40;
+      se_ = uint16_t((bits >> 16 & 0x8000) | (e + bias - 127));
+    } else if (bits << 1 == 0) {  // +0 or -0
+      m_ = 0;
+      se_ = uint16_t(bits >> 16);
+    } else {
+      *this = FromFloatGeneral(bits);
+    }
+  }
+  ORBELINE_SOFT_INLINE SoftExtended(double v) {
+    const uint64_t bits = __builtin_bit_cast(uint64_t, v);
+    const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
+    if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE)) {
+      m_ = topBit | bits << 11;
+      se_ = uint16_t((bits >> 48 & 0x8000) | (e + bias - 1023));
+    } else {
+      *this = FromDoubleGeneral(bits);
+    }
+  }
   SoftExtended(long double v);
   template <std::integral I>
   SoftExtended(I v) {
@@ -49,8 +141,35 @@ class SoftExtended {
   uint16_t SignExponent() const { return se_; }
   uint64_t Significand() const { return m_; }
 
-  explicit operator float() const { return __builtin_bit_cast(float, (ToBinary<uint32_t, 23, 8>())); }
-  explicit operator double() const { return __builtin_bit_cast(double, (ToBinary<uint64_t, 52, 11>())); }
+  ORBELINE_SOFT_INLINE explicit operator float() const {
+    // The float's exponent field; normal floats have 1..254.
+    const uint32_t e = uint32_t(se_ & 0x7FFF) - (bias - 127);
+    if (ORBELINE_SOFT_LIKELY(e - 1 < 0xFE)) {
+      const uint64_t rest = m_ & ((1ull << 40) - 1), half = 1ull << 39;
+      uint64_t kept = m_ >> 40;
+      kept += (rest > half) | ((rest == half) & kept);
+      // The leading bit in kept carries into the exponent by itself, and a
+      // carry out of the fraction lands there too.
+      const uint64_t magnitude = (uint64_t(e - 1) << 23) + kept;
+      if (ORBELINE_SOFT_LIKELY(magnitude < 0x7F800000u)) {
+        return __builtin_bit_cast(float, uint32_t(magnitude) | uint32_t(se_ & 0x8000) << 16);
+      }
+    }
+    return ToFloatGeneral(m_, se_);
+  }
+  ORBELINE_SOFT_INLINE explicit operator double() const {
+    const uint32_t e = uint32_t(se_ & 0x7FFF) - (bias - 1023);
+    if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE)) {
+      const uint64_t rest = m_ & ((1ull << 11) - 1), half = 1ull << 10;
+      uint64_t kept = m_ >> 11;
+      kept += (rest > half) | ((rest == half) & kept);
+      const uint64_t magnitude = (uint64_t(e - 1) << 52) + kept;
+      if (ORBELINE_SOFT_LIKELY(magnitude < 0x7FF0000000000000ull)) {
+        return __builtin_bit_cast(double, magnitude | uint64_t(se_ & 0x8000) << 48);
+      }
+    }
+    return ToDoubleGeneral(m_, se_);
+  }
   explicit operator long double() const;
   // Toward zero, as a C++ conversion; outside the range of a signed target
   // the x87 "indefinite" integer, its lowest value.
@@ -74,10 +193,13 @@ class SoftExtended {
   bool IsZero() const { return m_ == 0; }
   bool Negative() const { return se_ >> 15; }
 
-  friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b, false); }
-  friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, b, true); }
-  friend SoftExtended operator*(SoftExtended a, SoftExtended b);
-  friend SoftExtended operator/(SoftExtended a, SoftExtended b);
+  ORBELINE_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    b.se_ ^= 0x8000;
+    return Add(a, b);
+  }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return Multiply(a, b); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return Divide(a, b); }
   SoftExtended operator-() const { return FromBits(se_ ^ 0x8000, m_); }
   SoftExtended operator+() const { return *this; }
   SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
@@ -111,7 +233,7 @@ class SoftExtended {
   // Correctly rounded square root.
   SoftExtended Sqrt() const;
   // Nearest whole number, a tie to the even one; the largest whole number
-  // not above; the arc tangent (in soft_extended.cpp).
+  // not above; the arc tangent (in extended_soft.cpp).
   SoftExtended Nearest() const { return Whole(false); }
   SoftExtended Floor() const { return Whole(true); }
   SoftExtended Atan() const;
@@ -137,6 +259,20 @@ class SoftExtended {
   static SoftExtended Quiet(SoftExtended nan) {
     return FromBits(nan.se_, nan.m_ | 0x4000000000000000ull);
   }
+  // Finite, nonzero and not a denormal: exponent field 1..0x7FFE.
+  static bool Normal(uint16_t signExponent) { return uint32_t(signExponent & 0x7FFF) - 1 < 0x7FFE; }
+
+  // Round for a result that stays normal: exponent in 1..0x7FFD, so that
+  // rounding up, which at most carries into the exponent, cannot overflow.
+  ORBELINE_SOFT_INLINE static SoftExtended RoundNormal(uint16_t sign, int32_t exponent, uint64_t high,
+                                                      uint64_t low) {
+    // Up when low is above half a unit, or exactly half and high is odd.
+    high += (low >> 63) & (uint64_t((low << 1) != 0) | high);
+    // All ones rounded up: the significand wraps to 0 and becomes 1.0 of
+    // the next binade.
+    if (high == 0) return FromBits(uint16_t(sign | (exponent + 1)), topBit);
+    return FromBits(uint16_t(sign | exponent), high);
+  }
 
   // A finite nonzero value as a significand with its leading bit set and
   // an exponent that may lie below the normal range (denormals).
@@ -161,160 +297,58 @@ class SoftExtended {
     se_ = uint16_t(SignBit(negative) | (bias + 63 - shift));
   }
 
-  template <class Bits, int fractionBits, int exponentBits>
-  void FromBinary(Bits bits) {
-    constexpr int totalBits = 1 + fractionBits + exponentBits;
-    constexpr int ownBias = (1 << (exponentBits - 1)) - 1, ownMax = (1 << exponentBits) - 1;
-    const bool negative = bits >> (totalBits - 1);
-    const int e = int(bits >> fractionBits) & ownMax;
-    const uint64_t fraction = uint64_t(bits) & ((uint64_t(1) << fractionBits) - 1);
-    if (e == ownMax) {  // infinity or NaN (a NaN is made quiet, its payload kept)
-      m_ = topBit | fraction << (63 - fractionBits) | (fraction ? 0x4000000000000000ull : 0);
-      se_ = SignBit(negative) | maxExponent;
-    } else if (e == 0) {
-      if (fraction == 0) {
-        m_ = 0;
-        se_ = SignBit(negative);
-        return;
-      }
-      const int shift = std::countl_zero(fraction);
-      m_ = fraction << shift;
-      // fraction * 2^(1 - ownBias - fractionBits)
-      se_ = uint16_t(SignBit(negative) | (bias + 63 - shift + 1 - ownBias - fractionBits));
-    } else {
-      m_ = (topBit | fraction << (63 - fractionBits));
-      se_ = uint16_t(SignBit(negative) | (e - ownBias + bias));
-    }
-  }
+  ORBELINE_SOFT_INLINE static SoftExtended Add(SoftExtended a, SoftExtended b);
+  ORBELINE_SOFT_INLINE static SoftExtended Multiply(SoftExtended a, SoftExtended b);
+  ORBELINE_SOFT_INLINE static SoftExtended Divide(SoftExtended a, SoftExtended b);
 
+  // The general paths: every operand, every result. Operands come as
+  // significand and sign-exponent, so that the short paths keep them in
+  // registers (WebAssembly passes a class through memory).
+  static SoftExtended AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static SoftExtended MultiplyGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static SoftExtended DivideGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static SoftExtended FromFloatGeneral(uint32_t bits);
+  static SoftExtended FromDoubleGeneral(uint64_t bits);
+  static float ToFloatGeneral(uint64_t m, uint32_t signExponent);
+  static double ToDoubleGeneral(uint64_t m, uint32_t signExponent);
+  template <class Bits, int fractionBits, int exponentBits>
+  static SoftExtended FromBinary(Bits bits);
   template <class Bits, int fractionBits, int exponentBits>
   Bits ToBinary() const;
+
   int64_t Truncated() const;
   SoftExtended Whole(bool floor) const;
-  static SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract);
 
   uint64_t m_ = 0;   // significand, leading bit explicit
   uint16_t se_ = 0;  // sign (bit 15) and biased exponent
 };
 
-namespace soft_detail {
-
-// The 128-bit product of a and b.
-inline void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
-  const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t middle = (p00 >> 32) + uint32_t(p01) + uint32_t(p10);
-  low = (middle << 32) | uint32_t(p00);
-  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-}
-
-// (u1 * 2^64 + u0) / v for a v with its top bit set and u1 < v: the
-// quotient, and the remainder in r (long division in 32-bit digits).
-inline uint64_t DivideWide(uint64_t u1, uint64_t u0, uint64_t v, uint64_t& r) {
-  constexpr uint64_t base = 1ull << 32;
-  const uint64_t vn1 = v >> 32, vn0 = uint32_t(v);
-  const uint64_t un1 = u0 >> 32, un0 = uint32_t(u0);
-  uint64_t q1 = u1 / vn1, rhat = u1 - q1 * vn1;
-  while (q1 >= base || q1 * vn0 > (rhat << 32) + un1) {
-    --q1;
-    rhat += vn1;
-    if (rhat >= base) break;
+ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b) {
+  if (!ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_))) return AddGeneral(a.m_, a.se_, b.m_, b.se_);
+  // a the larger in magnitude: the result takes its sign.
+  if ((a.se_ & 0x7FFF) < (b.se_ & 0x7FFF) || ((a.se_ & 0x7FFF) == (b.se_ & 0x7FFF) && a.m_ < b.m_)) {
+    const SoftExtended t = a;
+    a = b;
+    b = t;
   }
-  const uint64_t un21 = (u1 << 32) + un1 - q1 * v;
-  uint64_t q0 = un21 / vn1;
-  rhat = un21 - q0 * vn1;
-  while (q0 >= base || q0 * vn0 > (rhat << 32) + un0) {
-    --q0;
-    rhat += vn1;
-    if (rhat >= base) break;
-  }
-  r = (un21 << 32) + un0 - q0 * v;
-  return (q1 << 32) + q0;
-}
-
-}  // namespace soft_detail
-
-inline SoftExtended SoftExtended::Round(bool negative, int32_t exponent, uint64_t high, uint64_t low) {
-  if (exponent <= 0) {
-    // Below the normal range the significand keeps 1 - exponent bits fewer.
-    const int32_t shift = 1 - exponent;
-    if (shift >= 128) {
-      low = (high | low) != 0;
-      high = 0;
-    } else if (shift >= 64) {
-      const bool sticky = low != 0 || (shift > 64 && (high << (128 - shift)) != 0);
-      low = (shift == 64 ? high : high >> (shift - 64)) | sticky;
-      high = 0;
-    } else {
-      const bool sticky = (low << (64 - shift)) != 0;
-      low = (low >> shift) | (high << (64 - shift)) | sticky;
-      high >>= shift;
-    }
-    exponent = 0;
-  }
-  if (low > topBit || (low == topBit && (high & 1))) {
-    if (++high == 0) {
-      high = topBit;
-      ++exponent;
-    } else if (exponent == 0 && high == topBit) {
-      exponent = 1;  // a denormal rounded up to the smallest normal number
-    }
-  }
-  if (exponent >= maxExponent) {
-    softFlags |= softOverflow;
-    return Infinity(negative);
-  }
-  return FromBits(uint16_t(SignBit(negative) | exponent), high);
-}
-
-inline SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool subtract) {
-  if (subtract) b.se_ ^= 0x8000;
-  const uint16_t ea = a.Exponent(), eb = b.Exponent();
-  if (ea == maxExponent || eb == maxExponent) {
-    if (a.IsNaN()) return Quiet(a);
-    if (b.IsNaN()) return Quiet(b);
-    if (a.IsInf() && b.IsInf() && a.Negative() != b.Negative()) {
-      softFlags |= softInvalid;
-      return DefaultNaN();
-    }
-    return a.IsInf() ? a : b;
-  }
-  if (b.IsZero()) {
-    // x + 0 is x; +0 + -0 is +0, -0 + -0 is -0.
-    if (a.IsZero()) return Zero(a.Negative() && b.Negative());
-    return a;
-  }
-  if (a.IsZero()) return b;
-
-  uint64_t ma, mb;
-  int32_t xa, xb;
-  a.Unpack(ma, xa);
-  b.Unpack(mb, xb);
-  bool negative = a.Negative();
-  if (xa < xb || (xa == xb && ma < mb)) {
-    std::swap(ma, mb);
-    std::swap(xa, xb);
-    negative = b.Negative();
-  }
-  // b's significand aligned with a's, in two words, the lost bits sticky.
-  const int32_t d = xa - xb;
+  const uint32_t d = uint32_t(a.se_ & 0x7FFF) - uint32_t(b.se_ & 0x7FFF);
+  // b's significand aligned with a's in two words: exactly, or from 64
+  // places on with the bits shifted out ORed into the last one.
+  const uint64_t ma = a.m_, mb = b.m_;
   uint64_t bh, bl;
-  if (d == 0) {
-    bh = mb, bl = 0;
-  } else if (d < 64) {
-    bh = mb >> d, bl = mb << (64 - d);
-  } else if (d < 128) {
-    bh = 0;
-    bl = (d == 64 ? mb : mb >> (d - 64)) | (d > 64 && (mb << (128 - d)) != 0);
+  if (ORBELINE_SOFT_LIKELY(d < 64)) {
+    bh = mb >> d;
+    bl = (mb << (63 - d)) << 1;
   } else {
-    bh = 0, bl = 1;
+    bh = 0;
+    bl = d < 128 ? mb >> (d - 64) | uint64_t(((mb << (127 - d)) << 1) != 0) : 1;
   }
+  int32_t e = a.se_ & 0x7FFF;
   uint64_t high, low;
-  int32_t e = xa;
-  if (a.Negative() == b.Negative()) {
-    low = bl;
+  if (((a.se_ ^ b.se_) & 0x8000) == 0) {
     high = ma + bh;
-    if (high < ma) {  // carry: one bit to the right
+    low = bl;
+    if (high < ma) {  // carry: one bit to the right, the lost bit sticky
       low = (low >> 1) | (high << 63) | (low & 1);
       high = (high >> 1) | topBit;
       ++e;
@@ -322,191 +356,63 @@ inline SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool subtr
   } else {
     low = 0 - bl;
     high = ma - bh - (bl != 0);
-    if (high == 0 && low == 0) return Zero(false);
-    if (high == 0) {
-      high = low, low = 0;
+    if (high == 0) {  // only for d <= 1: the result has at most 64 bits, exactly
+      if (low == 0) return Zero(false);
+      high = low;
+      low = 0;
       e -= 64;
     }
     const int shift = std::countl_zero(high);
-    if (shift) {
-      high = (high << shift) | (low >> (64 - shift));
-      low <<= shift;
-      e -= shift;
-    }
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    e -= shift;
   }
-  return Round(negative, e, high, low);
+  if (ORBELINE_SOFT_LIKELY(uint32_t(e - 1) < 0x7FFD)) return RoundNormal(a.se_ & 0x8000, e, high, low);
+  return Round(a.Negative(), e, high, low);
 }
 
-inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
-  using S = SoftExtended;
-  const bool negative = a.Negative() != b.Negative();
-  if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
-    if (a.IsNaN()) return S::Quiet(a);
-    if (b.IsNaN()) return S::Quiet(b);
-    if (a.IsZero() || b.IsZero()) {
-      softFlags |= softInvalid;
-      return S::DefaultNaN();
+ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExtended b) {
+  // The exponent field of the product when the significands' product has
+  // its top bit set; one less when not, and rounding may add one.
+  const int32_t e = int32_t(a.se_ & 0x7FFF) + int32_t(b.se_ & 0x7FFF) - (bias - 1);
+  if (ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_) && uint32_t(e - 2) < 0x7FFC)) {
+    if (((a.m_ | b.m_) & 0xFFFFFFFF) == 0) {
+      // Two significands of 32 bits (floats, small integers): the product
+      // has 64 bits at most and needs no rounding.
+      const uint64_t p = (a.m_ >> 32) * (b.m_ >> 32);
+      const uint32_t shift = uint32_t(~p >> 63);
+      return FromBits(uint16_t(((a.se_ ^ b.se_) & 0x8000) | (e - int32_t(shift))), p << shift);
     }
-    return S::Infinity(negative);
+    uint64_t high, low;
+    soft_detail::MultiplyWide(a.m_, b.m_, high, low);
+    // Both significands lie in [2^63, 2^64): the product in [2^126, 2^128).
+    const uint32_t shift = uint32_t(~high >> 63);
+    high = (high << shift) | (low >> 63 & shift);
+    low <<= shift;
+    return RoundNormal((a.se_ ^ b.se_) & 0x8000, e - int32_t(shift), high, low);
   }
-  if (a.IsZero() || b.IsZero()) return S::Zero(negative);
-  uint64_t ma, mb, high, low;
-  int32_t xa, xb;
-  a.Unpack(ma, xa);
-  b.Unpack(mb, xb);
-  soft_detail::MultiplyWide(ma, mb, high, low);
-  int32_t e = xa + xb - S::bias + 1;
-  if (!(high >> 63)) {
-    high = (high << 1) | (low >> 63);
-    low <<= 1;
-    --e;
-  }
-  return S::Round(negative, e, high, low);
+  return MultiplyGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
-inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
-  using S = SoftExtended;
-  const bool negative = a.Negative() != b.Negative();
-  if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
-    if (a.IsNaN()) return S::Quiet(a);
-    if (b.IsNaN()) return S::Quiet(b);
-    if (a.IsInf() && b.IsInf()) {
-      softFlags |= softInvalid;
-      return S::DefaultNaN();
+ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Divide(SoftExtended a, SoftExtended b) {
+  const int32_t e = int32_t(a.se_ & 0x7FFF) - int32_t(b.se_ & 0x7FFF) + bias;
+  if (ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_) && uint32_t(e - 2) < 0x7FFC)) {
+    uint64_t q, r;
+    int32_t exponent = e;
+    // A quotient of 64 bits with its top bit set, and its remainder.
+    if (a.m_ >= b.m_) {
+      q = soft_detail::DivideWide(a.m_ >> 1, a.m_ << 63, b.m_, r);
+    } else {
+      q = soft_detail::DivideWide(a.m_, 0, b.m_, r);
+      --exponent;
     }
-    return a.IsInf() ? S::Infinity(negative) : S::Zero(negative);
+    // The bits below q from the remainder r < b: half a unit when 2r = b,
+    // more when 2r > b, a sticky bit when 0 < 2r < b.
+    const uint64_t otherPart = b.m_ - r;
+    const uint64_t low = r > otherPart ? topBit | 1 : r == otherPart ? topBit : uint64_t(r != 0);
+    return RoundNormal((a.se_ ^ b.se_) & 0x8000, exponent, q, low);
   }
-  if (b.IsZero()) {
-    if (a.IsZero()) {
-      softFlags |= softInvalid;
-      return S::DefaultNaN();
-    }
-    softFlags |= softDivisionByZero;
-    return S::Infinity(negative);
-  }
-  if (a.IsZero()) return S::Zero(negative);
-  uint64_t ma, mb, r;
-  int32_t xa, xb;
-  a.Unpack(ma, xa);
-  b.Unpack(mb, xb);
-  uint64_t high;
-  int32_t e;
-  if (ma >= mb) {
-    high = soft_detail::DivideWide(ma >> 1, ma << 63, mb, r);
-    e = xa - xb + S::bias;
-  } else {
-    high = soft_detail::DivideWide(ma, 0, mb, r);
-    e = xa - xb + S::bias - 1;
-  }
-  uint64_t r2;
-  uint64_t low = soft_detail::DivideWide(r, 0, mb, r2);
-  low |= r2 != 0;
-  return S::Round(negative, e, high, low);
-}
-
-inline SoftExtended SoftExtended::Sqrt() const {
-  if (Exponent() == maxExponent) {
-    if (IsNaN()) return Quiet(*this);
-    if (!Negative()) return *this;
-  }
-  if (IsZero()) return *this;  // keeps the sign of -0
-  if (Negative()) {
-    softFlags |= softInvalid;
-    return DefaultNaN();
-  }
-  uint64_t m;
-  int32_t x;
-  Unpack(m, x);
-  // value = m * 2^(x - bias - 63) = n * 2^(2k) with n = m * 2^63 or m * 2^64,
-  // whichever makes the power even; sqrt(n) has 64 bits.
-  const int32_t power = x - bias - 63;
-  uint64_t nh, nl;
-  int32_t half;
-  if (power & 1) {
-    nh = m >> 1, nl = m << 63;
-    half = (power - 63) / 2;
-  } else {
-    nh = m, nl = 0;
-    half = (power - 64) / 2;
-  }
-  // An estimate from double precision, within a few thousand of the
-  // integer root, then Newton's step and a final correction by one.
-  double estimate = __builtin_sqrt(double(nh) * 0x1p64 + double(nl));
-  uint64_t q = estimate >= 0x1p64 ? ~0ull : uint64_t(estimate);
-  auto square = [](uint64_t v, uint64_t& h, uint64_t& l) { soft_detail::MultiplyWide(v, v, h, l); };
-  auto above = [&](uint64_t v) {  // v * v > n
-    uint64_t h, l;
-    square(v, h, l);
-    return h > nh || (h == nh && l > nl);
-  };
-  {
-    uint64_t h, l;
-    square(q, h, l);
-    const bool low = h < nh || (h == nh && l <= nl);
-    // |n - q^2| as a double, divided by 2q
-    const uint64_t dh = low ? nh - h - (nl < l) : h - nh - (l < nl);
-    const uint64_t dl = low ? nl - l : l - nl;
-    const double step = (double(dh) * 0x1p64 + double(dl)) / (2.0 * double(q));
-    const uint64_t s = uint64_t(step);
-    q = low ? (q + s < q ? ~0ull : q + s) : q - s;
-  }
-  while (above(q)) --q;
-  while (q != ~0ull && !above(q + 1)) ++q;
-  // The remainder n - q^2 decides: above q means the root is past q + 1/2.
-  uint64_t h, l;
-  square(q, h, l);
-  const uint64_t rh = nh - h - (nl < l), rl = nl - l;
-  uint64_t low = 0;
-  if (rh != 0 || rl != 0) low = (rh != 0 || rl > q) ? topBit + 1 : 1;
-  return Round(false, half + 63 + bias, q, low);
-}
-
-template <class Bits, int fractionBits, int exponentBits>
-Bits SoftExtended::ToBinary() const {
-  constexpr int totalBits = 1 + fractionBits + exponentBits;
-  constexpr int ownBias = (1 << (exponentBits - 1)) - 1, ownMax = (1 << exponentBits) - 1;
-  constexpr int dropped = 63 - fractionBits;  // significand bits below the target's
-  const Bits sign = Bits(Negative()) << (totalBits - 1);
-  if (Exponent() == maxExponent) {
-    if (m_ == topBit) return sign | Bits(ownMax) << fractionBits;
-    // NaN: quiet, the top of the payload kept
-    const Bits payload = Bits((m_ & ~topBit) >> dropped) | (Bits(1) << (fractionBits - 1));
-    return sign | Bits(ownMax) << fractionBits | payload;
-  }
-  if (IsZero()) return sign;
-  uint64_t m;
-  int32_t x;
-  Unpack(m, x);
-  // The target's biased exponent for this leading bit, and how many bits go.
-  const int32_t e = x - bias + ownBias;
-  if (e >= ownMax) {
-    softFlags |= softOverflow;
-    return sign | Bits(ownMax) << fractionBits;
-  }
-  int32_t shift = dropped;
-  if (e <= 0) shift += 1 - e;  // a denormal of the target keeps fewer bits
-  uint64_t kept, rest;
-  bool half, above;
-  if (shift >= 64) {
-    kept = 0;
-    half = shift == 64 && m == topBit;
-    above = shift == 64 && m > topBit;
-  } else {
-    kept = m >> shift;
-    rest = m & ((uint64_t(1) << shift) - 1);
-    const uint64_t halfway = uint64_t(1) << (shift - 1);
-    half = rest == halfway;
-    above = rest > halfway;
-  }
-  if (above || (half && (kept & 1))) ++kept;
-  // With the leading bit in kept, (e - 1) << fractionBits + kept carries
-  // into the exponent by itself; a denormal has exponent field 0.
-  const uint64_t magnitude = (e <= 0 ? 0 : uint64_t(e - 1) << fractionBits) + kept;
-  if (magnitude >= uint64_t(ownMax) << fractionBits) {
-    softFlags |= softOverflow;
-    return sign | Bits(ownMax) << fractionBits;
-  }
-  return sign | Bits(magnitude);
+  return DivideGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
 inline int64_t SoftExtended::Truncated() const {
@@ -550,34 +456,6 @@ inline SoftExtended SoftExtended::Whole(bool floor) const {
   SoftExtended result(whole);
   result.se_ |= SignBit(negative);  // a whole number of 0 keeps the sign
   return result;
-}
-
-inline SoftExtended SoftExtended::FromQuadBits(uint64_t low, uint64_t high) {
-  const bool negative = high >> 63;
-  const int32_t x = int32_t(high >> 48) & 0x7FFF;
-  const uint64_t fh = high & 0xFFFFFFFFFFFFull, fl = low;  // 48 + 64 fraction bits
-  if (x == 0x7FFF) {
-    if (fh == 0 && fl == 0) return Infinity(negative);
-    return FromBits(SignBit(negative) | maxExponent,
-                    topBit | 0x4000000000000000ull | fh << 15 | fl >> 49);
-  }
-  if (x == 0) {
-    if (fh == 0 && fl == 0) return Zero(negative);
-    // Quad denormals lie far below the extended range's end: they round to
-    // a denormal or to zero there; normalised first.
-    int32_t e = 1;
-    uint64_t h = fh, l = fl;
-    const int shift = h ? std::countl_zero(h) - 15 : 49 + std::countl_zero(l);
-    if (shift >= 64) {
-      h = l << (shift - 64), l = 0;
-    } else if (shift > 0) {
-      h = (h << shift) | (l >> (64 - shift)), l <<= shift;
-    }
-    e -= shift;
-    return Round(negative, e, (h << 15) | (l >> 49) | topBit, l << 15);
-  }
-  // The same bias: 1.f with f of 112 bits, 63 of them kept.
-  return Round(negative, x, topBit | fh << 15 | fl >> 49, fl << 15);
 }
 
 inline void SoftExtended::ToQuadBits(uint64_t& low, uint64_t& high) const {

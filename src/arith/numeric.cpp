@@ -8,24 +8,48 @@ namespace orbeline {
 
 void ConversionOverflow(const char* where) { throw Fault("Overflow", where); }
 
+namespace {
+
+// The machine's own flags, which its float and double operations raise
+// whichever type the working precision is; WebAssembly has none.
+#if defined(FE_OVERFLOW) && defined(FE_DIVBYZERO)
+constexpr int machineFlags = FE_OVERFLOW | FE_DIVBYZERO;
+bool MachineOverflow(int raised) { return raised & FE_OVERFLOW; }
+bool MachineDivisionByZero(int raised) { return raised & FE_DIVBYZERO; }
+int RaisedMachineFlags() { return std::fetestexcept(machineFlags); }
+void ClearMachineFlags() { std::feclearexcept(machineFlags); }
+#else
+bool MachineOverflow(int) { return false; }
+bool MachineDivisionByZero(int) { return false; }
+int RaisedMachineFlags() { return 0; }
+void ClearMachineFlags() {}
+#endif
+
+}  // namespace
+
 #ifdef ORBELINE_SOFT_EXTENDED
-// The soft type's sticky flags stand for the unit's.
-void ClearArithmetic() { softFlags &= ~(softOverflow | softDivisionByZero); }
+// The soft type's sticky flags stand for the x87 unit's.
+void ClearArithmetic() {
+  softFlags &= ~(softOverflow | softDivisionByZero);
+  ClearMachineFlags();
+}
 
 void CheckArithmetic(const char* where) {
-  const unsigned raised = softFlags;
+  const unsigned soft = softFlags;
+  const int raised = RaisedMachineFlags();
   ClearArithmetic();
-  if (raised & softDivisionByZero) throw Fault("Division by zero", where);
-  if (raised & softOverflow) throw Fault("Overflow", where);
+  if ((soft & softDivisionByZero) || MachineDivisionByZero(raised)) throw Fault("Division by zero", where);
+  if ((soft & softOverflow) || MachineOverflow(raised)) throw Fault("Overflow", where);
 }
 #else
-void ClearArithmetic() { std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO); }
+// On x86-64 the flags hold both the x87 unit's and the SSE unit's.
+void ClearArithmetic() { ClearMachineFlags(); }
 
 void CheckArithmetic(const char* where) {
-  int raised = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO);
+  const int raised = RaisedMachineFlags();
   ClearArithmetic();
-  if (raised & FE_DIVBYZERO) throw Fault("Division by zero", where);
-  if (raised & FE_OVERFLOW) throw Fault("Overflow", where);
+  if (MachineDivisionByZero(raised)) throw Fault("Division by zero", where);
+  if (MachineOverflow(raised)) throw Fault("Overflow", where);
 }
 #endif
 
