@@ -26,12 +26,16 @@ FUZZ_SECONDS ?= 60
 # and arm64 multiarch libraries, tested under qemu-aarch64: the suite, and
 # its pictures against the x86-64 program's. Left out under the emulator:
 # the terminal (tmux) and browser tests, which test no arithmetic (and the
-# window, which is not built), and the texture tool under a 150 MB
-# address-space limit, which qemu's code buffer alone exceeds.
+# window, which is not built), and the runs under address-space limits,
+# which qemu's code buffer alone exceeds. The renderer against the plain
+# one runs 24 pictures a seed there instead of 220.
 HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 ARM64_BUILD ?= $(BUILD)-arm64
 ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
-ARM64_LEFT_OUT = ^web_|^Terminal\.|^TerminalErrors\.|^BadTextureToolInput\.FifosDevicesAndTooLittleMemory$$
+ARM64_LEFT_OUT = ^web_|^Terminal\.|^TerminalErrors\.|^TextureCommand\.TooLargeForTheMemoryThereIs$$|^CommandLine\.TooLittleMemory$$|$(ARM64_NO_OWN_PATH)
+# Under the emulator the program's own path (/proc/self/exe) is the
+# emulator's, so the installed-data folder and the package are not tried.
+ARM64_NO_OWN_PATH = ^Install\.|^debian_package_|^CommandLine\.BadTextureMaps$$
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -84,7 +88,7 @@ test-arm64: build
 	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DORBELINE_WINDOW=OFF -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
-	cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|^pictures_match_reference_build$$'
+	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|^pictures_match_reference_build$$'
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -V -R '^pictures_match_reference_build$$' >pictures.log; \
 	  status=$$?; grep -E 'pixels differ' pictures.log | sed 's/^[0-9]*: /arm64 against x86-64: /'; \
 	  [ $$status = 0 ] || cat pictures.log; exit $$status

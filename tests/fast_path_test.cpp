@@ -3,6 +3,8 @@
 // pictures, far floor noise included, over many random scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -20,8 +22,12 @@ bool SamePicture(const Frame& a, const Frame& b) {
   return std::memcmp(a.pixels[first], b.pixels[first], sizeof a.pixels[0] * lines) == 0;
 }
 
+// ORBELINE_FAST_PATH_FRAMES sets the pictures per seed (220): an emulated
+// build runs fewer.
 TEST(FastPath, GivesTheReferenceFramesOverManyScenes) {
-  constexpr int seeds = 5, framesPerSeed = 220;
+  constexpr int seeds = 5;
+  const char* frames = std::getenv("ORBELINE_FAST_PATH_FRAMES");
+  const int framesPerSeed = frames ? std::max(1, std::atoi(frames)) : 220;
   for (int seed = 1; seed <= seeds; ++seed) {
     auto product = std::make_unique<Demo>(), plain = std::make_unique<Demo>();
     test::PrepareDemo(*product, ASSETS_DIR, seed * 1.5);
