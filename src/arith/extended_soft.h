@@ -591,7 +591,20 @@ class SoftExtended {
     }
     return From(a.ToFields() * b.ToFields());
   }
-  friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return From(a.ToFields() / b.ToFields()); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
+      // r, the quotient rounded to double, and the exact remainder x - r y
+      // (a double for a correctly rounded quotient): R - r = (x - r y) / y.
+      const double x = a.Double(), y = b.Double(), r = x / y;
+      if (ORBELINE_SOFT_LIKELY(InSplitRange(x) && InSplitRange(y) && InSplitRange(r))) {
+        double product, error;
+        ExactProduct(r, y, product, error);
+        SoftExtended result;
+        if (ORBELINE_SOFT_LIKELY(Refine(r, ((x - product) - error) / y, result))) return result;
+      }
+    }
+    return From(a.ToFields() / b.ToFields());
+  }
   SoftExtended operator-() const {
     SoftExtended r = *this;
     if (fields_) {
@@ -629,7 +642,20 @@ class SoftExtended {
   }
 
   // Correctly rounded square root.
-  SoftExtended Sqrt() const { return From(ToFields().Sqrt()); }
+  SoftExtended Sqrt() const {
+    const double x = Double();
+    if (!fields_ && x > 0 && InSplitRange(x)) {
+      // r, the root rounded to double, and the exact remainder x - r^2
+      // ((x - square) is exact by Sterbenz's lemma, then one rounding):
+      // R - r = (x - r^2) / (R + r), and R + r is 2r but for 2^-54 of it.
+      const double r = __builtin_sqrt(x);
+      double square, error;
+      ExactProduct(r, r, square, error);
+      SoftExtended result;
+      if (Refine(r, ((x - square) - error) / (2 * r), result)) return result;
+    }
+    return From(ToFields().Sqrt());
+  }
   // Nearest whole number, a tie to the even one; the largest whole number
   // not above; the arc tangent (in extended_soft.cpp).
   SoftExtended Nearest() const { return Whole(false); }
@@ -670,6 +696,48 @@ class SoftExtended {
     r.se_ = se;
     r.fields_ = 1;
     return r;
+  }
+
+  // Magnitudes in [2^-900, 2^900]: the splitting below cannot overflow,
+  // and the products Dekker's method forms here (whose exact product is
+  // near such an operand) keep every bit as normal doubles.
+  static bool InSplitRange(double v) {
+    return (uint32_t(__builtin_bit_cast(uint64_t, v) >> 52) & 0x7FF) - (1023 - 900) <= 1800;
+  }
+  // Dekker's product: a b = product + error exactly (no fused multiply-add
+  // in WebAssembly), from halves of 26 and 27 bits of each operand.
+  ORBELINE_SOFT_INLINE static void ExactProduct(double a, double b, double& product, double& error) {
+    const double ca = a * 134217729.0, cb = b * 134217729.0;  // 2^27 + 1
+    const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+    product = a * b;
+    error = ((ah * bh - product) + ah * bl + al * bh) + al * bl;
+  }
+  // The result R rounded to 64 bits, from r, R rounded to double, and d,
+  // R - r with a relative error below 2^-51. Where r is no power of two
+  // (one is, the bits below it are halved), R lies in r's binade, whose
+  // units of the 64-bit result are q = ulp(r) / 2^11, and |R - r| <= 2^10 q;
+  // so d / q is (R - r) / q but for 2^-41, and its nearest integer k gives
+  // r + k q, the rounded result, unless (R - r) / q may be that close to a
+  // half, a tie: then false, and the caller takes the fields.
+  ORBELINE_SOFT_INLINE static bool Refine(double r, double d, SoftExtended& result) {
+    const uint64_t bits = __builtin_bit_cast(uint64_t, r);
+    const uint64_t fraction = bits & ((1ull << 52) - 1);
+    const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
+    if (fraction == 0) return false;
+    const double units = d * __builtin_bit_cast(double, uint64_t(2 * 1023 + 63 - e) << 52);  // d / q, exactly
+    const double k = (units + 0x1.8p52) - 0x1.8p52;  // nearest, a tie to the even one
+    if (__builtin_fabs(__builtin_fabs(units - k) - 0.5) < 0x1p-30) return false;
+    if (k == 0) {
+      result = Exact(r);
+      return true;
+    }
+    // The significand r 2^11 + k (or - k below zero), which stays in
+    // [2^63, 2^64) as r's is neither 2^52 nor its k above 2^10.
+    const int64_t step = bits >> 63 ? -int64_t(k) : int64_t(k);
+    result.bits_ = ((fraction | 1ull << 52) << 11) + uint64_t(step);
+    result.se_ = uint16_t((bits >> 48 & 0x8000) | (e + (bias - 1023)));
+    result.fields_ = 1;
+    return true;
   }
 
   ORBELINE_SOFT_INLINE static SoftExtended Add(SoftExtended a, SoftExtended b) {
