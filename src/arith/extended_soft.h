@@ -6,12 +6,16 @@
 // gradual underflow included. Overflow and division by zero are kept in
 // sticky flags, as the unit keeps them.
 //
-// Each operation has a short path, inlined where it is used, for what the
-// renderer nearly always meets: finite normal operands and a normal result.
-// It works on the 64-bit significands directly, with branches only where
-// the bits decide (carry, cancellation). Zeros, denormals, infinities,
-// NaNs, far-apart addends and results at the ends of the range take the
-// general path in extended_soft.cpp, which handles every case.
+// Two layers. soft_detail::Fields computes on the x87 fields themselves:
+// each operation has a short path, inlined where it is used, for finite
+// normal operands and a normal result, on the 64-bit significands with
+// branches only where the bits decide (carry, cancellation); zeros,
+// denormals, infinities, NaNs and results at the ends of the range take
+// the general path in extended_soft.cpp. SoftExtended, the type the core
+// uses, keeps a value that a double holds exactly as that double, which
+// lets nearly every operation of the renderer run in double precision
+// with a proof that it rounds as the fields would (see below), and hands
+// the rest to Fields.
 #pragma once
 
 #include <bit>
@@ -503,8 +507,10 @@ inline Fields::operator long double() const {
 // exactly too is done in double: exact results need no rounding, so they
 // are the 64-bit-significand results. A sum is exact when Knuth's TwoSum
 // error term is zero; a product is exact when both significands have at
-// most 26 bits and the product is a normal double. Everything else (other
-// values, inexact results, quotients, roots, NaNs) goes to the x87 fields.
+// most 26 bits and the product is a normal double. A quotient or square
+// root of doubles is the double result refined by its exact remainder to
+// 64 bits (Refine). Everything else (other values, inexact sums and
+// products, NaNs, the ends of the range) goes to the x87 fields.
 class SoftExtended {
   using Fields = soft_detail::Fields;
 
