@@ -84,6 +84,12 @@ class Operands {
     return Native(uint16_t(sign | (S::bias + Range(lowPower, highPower))), m);
   }
   L Denormal() { return Native(Bits() & 1 ? 0x8000 : 0, Bits() >> Range(1, 63)); }
+  // Doubles of any 53-bit significand: what the type keeps as a double.
+  L Double(int lowPower, int highPower) {
+    const uint64_t m = (Bits() | S::topBit) & ~0x7FFull;
+    const uint16_t sign = Bits() & 1 ? 0x8000 : 0;
+    return Native(uint16_t(sign | (S::bias + Range(lowPower, highPower))), m);
+  }
   // A neighbour of v: a few units of the last place away, or a power of two
   // apart, to provoke cancellation and ties.
   L Near(L v) {
@@ -172,6 +178,14 @@ std::vector<std::pair<L, L>> Pairs(uint64_t seed, int count) {
     pairs.emplace_back(o.Sparse(-16382, -16300), o.Sparse(-40, 40));
     pairs.emplace_back(o.Sparse(8150, 8192), o.Sparse(8150, 8192));
   }
+  // Doubles, whose quotients the type works out in double precision, and
+  // quotients that come out exact.
+  for (int i = 0; i < 100000; ++i) {
+    const L a = o.Double(-60, 60), b = o.Double(-60, 60);
+    pairs.emplace_back(a, b);
+    pairs.emplace_back(L(double(a) * double(b)), b);
+    pairs.emplace_back(o.Double(-1000, 1000), o.Double(-1000, 1000));
+  }
   // Sums that land exactly halfway between two neighbours.
   for (int i = 0; i < 2000; ++i) {
     const L a = o.Normal(-10, 10);
@@ -247,6 +261,11 @@ TEST(SoftExtended, UnaryOperationsGiveTheX87Bits) {
   for (int i = 0; i < 300000; ++i) values.push_back(o.Any());
   for (int i = 0; i < 100000; ++i) values.push_back(std::ldexp(L(int64_t(o.Bits())), o.Range(-70, 0)));
   for (int i = 0; i < 20000; ++i) values.push_back(L(o.Range(-100000, 100000)) + 0.5L);  // ties
+  for (int i = 0; i < 200000; ++i) values.push_back(o.Double(-900, 900));  // roots taken in double
+  for (int i = 0; i < 20000; ++i) {  // squares of doubles of 26 bits: exact roots in double
+    const double root = std::ldexp(double((o.Bits() >> 38) | 1ull << 25), o.Range(-60, 40));
+    values.push_back(L(root * root));
+  }
   for (int i = 0; i < 20000; ++i) {  // squares and their neighbours: exact and nearly exact roots
     const L root = L((o.Bits() >> 32) | 1ull << 31);
     values.push_back(root * root);

@@ -11,10 +11,11 @@
 #include <utility>
 
 namespace orbeline {
+namespace soft_detail {
 
 template <class Bits, int fractionBits, int exponentBits>
-SoftExtended SoftExtended::FromBinary(Bits bits) {
-  SoftExtended x;
+Fields Fields::FromBinary(Bits bits) {
+  Fields x;
   constexpr int totalBits = 1 + fractionBits + exponentBits;
   constexpr int ownBias = (1 << (exponentBits - 1)) - 1, ownMax = (1 << exponentBits) - 1;
   const bool negative = bits >> (totalBits - 1);
@@ -41,7 +42,7 @@ SoftExtended SoftExtended::FromBinary(Bits bits) {
 }
 
 template <class Bits, int fractionBits, int exponentBits>
-Bits SoftExtended::ToBinary() const {
+Bits Fields::ToBinary() const {
   constexpr int totalBits = 1 + fractionBits + exponentBits;
   constexpr int ownBias = (1 << (exponentBits - 1)) - 1, ownMax = (1 << exponentBits) - 1;
   constexpr int dropped = 63 - fractionBits;  // significand bits below the target's
@@ -88,19 +89,19 @@ Bits SoftExtended::ToBinary() const {
   return sign | Bits(magnitude);
 }
 
-SoftExtended SoftExtended::FromFloatGeneral(uint32_t bits) { return FromBinary<uint32_t, 23, 8>(bits); }
+Fields Fields::FromFloatGeneral(uint32_t bits) { return FromBinary<uint32_t, 23, 8>(bits); }
 
-SoftExtended SoftExtended::FromDoubleGeneral(uint64_t bits) { return FromBinary<uint64_t, 52, 11>(bits); }
+Fields Fields::FromDoubleGeneral(uint64_t bits) { return FromBinary<uint64_t, 52, 11>(bits); }
 
-float SoftExtended::ToFloatGeneral(uint64_t m, uint32_t signExponent) {
+float Fields::ToFloatGeneral(uint64_t m, uint32_t signExponent) {
   return __builtin_bit_cast(float, (FromBits(uint16_t(signExponent), m).ToBinary<uint32_t, 23, 8>()));
 }
 
-double SoftExtended::ToDoubleGeneral(uint64_t m, uint32_t signExponent) {
+double Fields::ToDoubleGeneral(uint64_t m, uint32_t signExponent) {
   return __builtin_bit_cast(double, (FromBits(uint16_t(signExponent), m).ToBinary<uint64_t, 52, 11>()));
 }
 
-SoftExtended SoftExtended::Round(bool negative, int32_t exponent, uint64_t high, uint64_t low) {
+Fields Fields::Round(bool negative, int32_t exponent, uint64_t high, uint64_t low) {
   if (exponent <= 0) {
     // Below the normal range the significand keeps 1 - exponent bits fewer.
     const int32_t shift = 1 - exponent;
@@ -133,8 +134,8 @@ SoftExtended SoftExtended::Round(bool negative, int32_t exponent, uint64_t high,
   return FromBits(uint16_t(SignBit(negative) | exponent), high);
 }
 
-SoftExtended SoftExtended::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
-  const SoftExtended a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
+Fields Fields::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
+  const Fields a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
   const uint16_t ea = a.Exponent(), eb = b.Exponent();
   if (ea == maxExponent || eb == maxExponent) {
     if (a.IsNaN()) return Quiet(a);
@@ -203,9 +204,9 @@ SoftExtended SoftExtended::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, 
   return Round(negative, e, high, low);
 }
 
-SoftExtended SoftExtended::MultiplyGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
-  const SoftExtended a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
-  using S = SoftExtended;
+Fields Fields::MultiplyGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
+  const Fields a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
+  using S = Fields;
   const bool negative = a.Negative() != b.Negative();
   if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
     if (a.IsNaN()) return S::Quiet(a);
@@ -231,9 +232,9 @@ SoftExtended SoftExtended::MultiplyGeneral(uint64_t ma_, uint32_t sea, uint64_t 
   return S::Round(negative, e, high, low);
 }
 
-SoftExtended SoftExtended::DivideGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
-  const SoftExtended a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
-  using S = SoftExtended;
+Fields Fields::DivideGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
+  const Fields a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
+  using S = Fields;
   const bool negative = a.Negative() != b.Negative();
   if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
     if (a.IsNaN()) return S::Quiet(a);
@@ -272,7 +273,7 @@ SoftExtended SoftExtended::DivideGeneral(uint64_t ma_, uint32_t sea, uint64_t mb
   return S::Round(negative, e, high, low);
 }
 
-SoftExtended SoftExtended::Sqrt() const {
+Fields Fields::Sqrt() const {
   if (Exponent() == maxExponent) {
     if (IsNaN()) return Quiet(*this);
     if (!Negative()) return *this;
@@ -334,7 +335,7 @@ SoftExtended SoftExtended::Sqrt() const {
   return RoundNormal(0, half + 63 + bias, q, low);
 }
 
-SoftExtended SoftExtended::FromQuadBits(uint64_t low, uint64_t high) {
+Fields Fields::FromQuadBits(uint64_t low, uint64_t high) {
   const bool negative = high >> 63;
   const int32_t x = int32_t(high >> 48) & 0x7FFF;
   const uint64_t fh = high & 0xFFFFFFFFFFFFull, fl = low;  // 48 + 64 fraction bits
@@ -415,7 +416,7 @@ const std::array<Quad, seriesTerms>& Series() {
 
 }  // namespace
 
-SoftExtended SoftExtended::Atan() const {
+Fields Fields::Atan() const {
   if (IsNaN()) return Quiet(*this);
   if (IsZero()) return *this;
   uint64_t low, high;
@@ -439,4 +440,5 @@ SoftExtended SoftExtended::Atan() const {
   return FromQuadBits(words[0], words[1] | (high & topBit));
 }
 
+}  // namespace soft_detail
 }  // namespace orbeline

@@ -6,12 +6,16 @@
 // gradual underflow included. Overflow and division by zero are kept in
 // sticky flags, as the unit keeps them.
 //
-// Each operation has a short path, inlined where it is used, for what the
-// renderer nearly always meets: finite normal operands and a normal result.
-// It works on the 64-bit significands directly, with branches only where
-// the bits decide (carry, cancellation). Zeros, denormals, infinities,
-// NaNs, far-apart addends and results at the ends of the range take the
-// general path in extended_soft.cpp, which handles every case.
+// Two layers. soft_detail::Fields computes on the x87 fields themselves:
+// each operation has a short path, inlined where it is used, for finite
+// normal operands and a normal result, on the 64-bit significands with
+// branches only where the bits decide (carry, cancellation); zeros,
+// denormals, infinities, NaNs and results at the ends of the range take
+// the general path in extended_soft.cpp. SoftExtended, the type the core
+// uses, keeps a value that a double holds exactly as that double, which
+// lets nearly every operation of the renderer run in double precision
+// with a proof that it rounds as the fields would (see below), and hands
+// the rest to Fields.
 #pragma once
 
 #include <bit>
@@ -90,15 +94,14 @@ inline uint64_t DivideWide(uint64_t u1, uint64_t u0, uint64_t v, uint64_t& r) {
   return (q1 << 32) + q0;
 }
 
-}  // namespace soft_detail
-
-class SoftExtended {
+// A value by its x87 fields, with the arithmetic on them.
+class Fields {
  public:
   static constexpr int bias = 16383, maxExponent = 0x7FFF;
   static constexpr uint64_t topBit = 1ull << 63;
 
-  constexpr SoftExtended() = default;
-  ORBELINE_SOFT_INLINE SoftExtended(float v) {
+  constexpr Fields() = default;
+  ORBELINE_SOFT_INLINE Fields(float v) {
     const uint32_t bits = __builtin_bit_cast(uint32_t, v), e = bits >> 23 & 0xFF;
     if (ORBELINE_SOFT_LIKELY(e - 1 < 0xFE)) {  // normal: the fraction below the leading bit
       m_ = topBit | uint64_t(bits) << 40;
@@ -110,7 +113,7 @@ class SoftExtended {
       *this = FromFloatGeneral(bits);
     }
   }
-  ORBELINE_SOFT_INLINE SoftExtended(double v) {
+  ORBELINE_SOFT_INLINE Fields(double v) {
     const uint64_t bits = __builtin_bit_cast(uint64_t, v);
     const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
     if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE)) {
@@ -120,9 +123,9 @@ class SoftExtended {
       *this = FromDoubleGeneral(bits);
     }
   }
-  SoftExtended(long double v);
+  Fields(long double v);
   template <std::integral I>
-  SoftExtended(I v) {
+  Fields(I v) {
     if constexpr (std::is_signed_v<I>) {
       const bool negative = v < 0;
       FromMagnitude(negative ? 0 - uint64_t(v) : uint64_t(v), negative);
@@ -132,8 +135,8 @@ class SoftExtended {
   }
 
   // The fields of the x87 format: sign and exponent, significand.
-  static SoftExtended FromBits(uint16_t signExponent, uint64_t significand) {
-    SoftExtended x;
+  static Fields FromBits(uint16_t signExponent, uint64_t significand) {
+    Fields x;
     x.se_ = signExponent;
     x.m_ = significand;
     return x;
@@ -193,22 +196,22 @@ class SoftExtended {
   bool IsZero() const { return m_ == 0; }
   bool Negative() const { return se_ >> 15; }
 
-  ORBELINE_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b); }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
+  ORBELINE_SOFT_INLINE friend Fields operator+(Fields a, Fields b) { return Add(a, b); }
+  ORBELINE_SOFT_INLINE friend Fields operator-(Fields a, Fields b) {
     b.se_ ^= 0x8000;
     return Add(a, b);
   }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return Multiply(a, b); }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return Divide(a, b); }
-  SoftExtended operator-() const { return FromBits(se_ ^ 0x8000, m_); }
-  SoftExtended operator+() const { return *this; }
-  SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
-  SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
-  SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
-  SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+  ORBELINE_SOFT_INLINE friend Fields operator*(Fields a, Fields b) { return Multiply(a, b); }
+  ORBELINE_SOFT_INLINE friend Fields operator/(Fields a, Fields b) { return Divide(a, b); }
+  Fields operator-() const { return FromBits(se_ ^ 0x8000, m_); }
+  Fields operator+() const { return *this; }
+  Fields& operator+=(Fields b) { return *this = *this + b; }
+  Fields& operator-=(Fields b) { return *this = *this - b; }
+  Fields& operator*=(Fields b) { return *this = *this * b; }
+  Fields& operator/=(Fields b) { return *this = *this / b; }
 
   // -1, 0, 1 for below, equal, above; 2 when either is a NaN.
-  static int Compare(SoftExtended a, SoftExtended b) {
+  static int Compare(Fields a, Fields b) {
     if (a.IsNaN() || b.IsNaN()) return 2;
     if (a.IsZero() && b.IsZero()) return 0;
     const bool na = a.Negative(), nb = b.Negative();
@@ -217,30 +220,30 @@ class SoftExtended {
     int magnitude = ea != eb ? (ea < eb ? -1 : 1) : a.m_ != b.m_ ? (a.m_ < b.m_ ? -1 : 1) : 0;
     return na ? -magnitude : magnitude;
   }
-  friend bool operator==(SoftExtended a, SoftExtended b) { return Compare(a, b) == 0; }
-  friend bool operator!=(SoftExtended a, SoftExtended b) { return Compare(a, b) != 0; }
-  friend bool operator<(SoftExtended a, SoftExtended b) { return Compare(a, b) == -1; }
-  friend bool operator>(SoftExtended a, SoftExtended b) { return Compare(a, b) == 1; }
-  friend bool operator<=(SoftExtended a, SoftExtended b) {
+  friend bool operator==(Fields a, Fields b) { return Compare(a, b) == 0; }
+  friend bool operator!=(Fields a, Fields b) { return Compare(a, b) != 0; }
+  friend bool operator<(Fields a, Fields b) { return Compare(a, b) == -1; }
+  friend bool operator>(Fields a, Fields b) { return Compare(a, b) == 1; }
+  friend bool operator<=(Fields a, Fields b) {
     const int c = Compare(a, b);
     return c == -1 || c == 0;
   }
-  friend bool operator>=(SoftExtended a, SoftExtended b) {
+  friend bool operator>=(Fields a, Fields b) {
     const int c = Compare(a, b);
     return c == 1 || c == 0;
   }
 
   // Correctly rounded square root.
-  SoftExtended Sqrt() const;
+  Fields Sqrt() const;
   // Nearest whole number, a tie to the even one; the largest whole number
   // not above; the arc tangent (in extended_soft.cpp).
-  SoftExtended Nearest() const { return Whole(false); }
-  SoftExtended Floor() const { return Whole(true); }
-  SoftExtended Atan() const;
+  Fields Nearest() const { return Whole(false); }
+  Fields Floor() const { return Whole(true); }
+  Fields Atan() const;
 
   // From and to the bits of an IEEE binary128 number (low word first):
   // exact one way, rounded to nearest even the other.
-  static SoftExtended FromQuadBits(uint64_t low, uint64_t high);
+  static Fields FromQuadBits(uint64_t low, uint64_t high);
   void ToQuadBits(uint64_t& low, uint64_t& high) const;
 
   // A finite nonzero value rounded to 64 bits: sign, the exponent field the
@@ -248,15 +251,15 @@ class SoftExtended {
   // bits below it in `low` (with any further nonzero bits ORed into its
   // last bit). Gives infinity and raises overflow above the range, a
   // denormal or zero below it.
-  static SoftExtended Round(bool negative, int32_t exponent, uint64_t high, uint64_t low);
+  static Fields Round(bool negative, int32_t exponent, uint64_t high, uint64_t low);
 
  private:
   uint16_t Exponent() const { return se_ & 0x7FFF; }
   static uint16_t SignBit(bool negative) { return negative ? 0x8000 : 0; }
-  static SoftExtended Infinity(bool negative) { return FromBits(SignBit(negative) | maxExponent, topBit); }
-  static SoftExtended Zero(bool negative) { return FromBits(SignBit(negative), 0); }
-  static SoftExtended DefaultNaN() { return FromBits(0xFFFF, 0xC000000000000000ull); }
-  static SoftExtended Quiet(SoftExtended nan) {
+  static Fields Infinity(bool negative) { return FromBits(SignBit(negative) | maxExponent, topBit); }
+  static Fields Zero(bool negative) { return FromBits(SignBit(negative), 0); }
+  static Fields DefaultNaN() { return FromBits(0xFFFF, 0xC000000000000000ull); }
+  static Fields Quiet(Fields nan) {
     return FromBits(nan.se_, nan.m_ | 0x4000000000000000ull);
   }
   // Finite, nonzero and not a denormal: exponent field 1..0x7FFE.
@@ -264,7 +267,7 @@ class SoftExtended {
 
   // Round for a result that stays normal: exponent in 1..0x7FFD, so that
   // rounding up, which at most carries into the exponent, cannot overflow.
-  ORBELINE_SOFT_INLINE static SoftExtended RoundNormal(uint16_t sign, int32_t exponent, uint64_t high,
+  ORBELINE_SOFT_INLINE static Fields RoundNormal(uint16_t sign, int32_t exponent, uint64_t high,
                                                       uint64_t low) {
     // Up when low is above half a unit, or exactly half and high is odd.
     high += (low >> 63) & (uint64_t((low << 1) != 0) | high);
@@ -297,37 +300,37 @@ class SoftExtended {
     se_ = uint16_t(SignBit(negative) | (bias + 63 - shift));
   }
 
-  ORBELINE_SOFT_INLINE static SoftExtended Add(SoftExtended a, SoftExtended b);
-  ORBELINE_SOFT_INLINE static SoftExtended Multiply(SoftExtended a, SoftExtended b);
-  ORBELINE_SOFT_INLINE static SoftExtended Divide(SoftExtended a, SoftExtended b);
+  ORBELINE_SOFT_INLINE static Fields Add(Fields a, Fields b);
+  ORBELINE_SOFT_INLINE static Fields Multiply(Fields a, Fields b);
+  ORBELINE_SOFT_INLINE static Fields Divide(Fields a, Fields b);
 
   // The general paths: every operand, every result. Operands come as
   // significand and sign-exponent, so that the short paths keep them in
   // registers (WebAssembly passes a class through memory).
-  static SoftExtended AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
-  static SoftExtended MultiplyGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
-  static SoftExtended DivideGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
-  static SoftExtended FromFloatGeneral(uint32_t bits);
-  static SoftExtended FromDoubleGeneral(uint64_t bits);
+  static Fields AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static Fields MultiplyGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static Fields DivideGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static Fields FromFloatGeneral(uint32_t bits);
+  static Fields FromDoubleGeneral(uint64_t bits);
   static float ToFloatGeneral(uint64_t m, uint32_t signExponent);
   static double ToDoubleGeneral(uint64_t m, uint32_t signExponent);
   template <class Bits, int fractionBits, int exponentBits>
-  static SoftExtended FromBinary(Bits bits);
+  static Fields FromBinary(Bits bits);
   template <class Bits, int fractionBits, int exponentBits>
   Bits ToBinary() const;
 
   int64_t Truncated() const;
-  SoftExtended Whole(bool floor) const;
+  Fields Whole(bool floor) const;
 
   uint64_t m_ = 0;   // significand, leading bit explicit
   uint16_t se_ = 0;  // sign (bit 15) and biased exponent
 };
 
-ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b) {
+ORBELINE_SOFT_INLINE Fields Fields::Add(Fields a, Fields b) {
   if (!ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_))) return AddGeneral(a.m_, a.se_, b.m_, b.se_);
   // a the larger in magnitude: the result takes its sign.
   if ((a.se_ & 0x7FFF) < (b.se_ & 0x7FFF) || ((a.se_ & 0x7FFF) == (b.se_ & 0x7FFF) && a.m_ < b.m_)) {
-    const SoftExtended t = a;
+    const Fields t = a;
     a = b;
     b = t;
   }
@@ -371,7 +374,7 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended
   return Round(a.Negative(), e, high, low);
 }
 
-ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExtended b) {
+ORBELINE_SOFT_INLINE Fields Fields::Multiply(Fields a, Fields b) {
   // The exponent field of the product when the significands' product has
   // its top bit set; one less when not, and rounding may add one.
   const int32_t e = int32_t(a.se_ & 0x7FFF) + int32_t(b.se_ & 0x7FFF) - (bias - 1);
@@ -394,7 +397,7 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Multiply(SoftExtended a, SoftExt
   return MultiplyGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
-ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Divide(SoftExtended a, SoftExtended b) {
+ORBELINE_SOFT_INLINE Fields Fields::Divide(Fields a, Fields b) {
   const int32_t e = int32_t(a.se_ & 0x7FFF) - int32_t(b.se_ & 0x7FFF) + bias;
   if (ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_) && uint32_t(e - 2) < 0x7FFC)) {
     uint64_t q, r;
@@ -415,7 +418,7 @@ ORBELINE_SOFT_INLINE SoftExtended SoftExtended::Divide(SoftExtended a, SoftExten
   return DivideGeneral(a.m_, a.se_, b.m_, b.se_);
 }
 
-inline int64_t SoftExtended::Truncated() const {
+inline int64_t Fields::Truncated() const {
   const int32_t x = Exponent();
   if (x == maxExponent) return std::numeric_limits<int64_t>::min();
   if (x < bias) return 0;  // |value| < 1
@@ -429,13 +432,13 @@ inline int64_t SoftExtended::Truncated() const {
   return magnitude >= (uint64_t(1) << 63) ? std::numeric_limits<int64_t>::min() : int64_t(magnitude);
 }
 
-inline SoftExtended SoftExtended::Whole(bool floor) const {
+inline Fields Fields::Whole(bool floor) const {
   const int32_t x = Exponent();
   if (x == maxExponent) return IsNaN() ? Quiet(*this) : *this;
   if (IsZero() || x >= bias + 63) return *this;  // already whole
   const bool negative = Negative();
   if (x < bias - 1) {  // |value| < 1/2
-    if (floor && negative) return SoftExtended(-1);
+    if (floor && negative) return Fields(-1);
     return Zero(negative);
   }
   // Bits below the unit: 63 - (x - bias) of them (64 for 1/2 <= |v| < 1).
@@ -453,12 +456,12 @@ inline SoftExtended SoftExtended::Whole(bool floor) const {
   } else if (rest > halfway || (rest == halfway && (whole & 1))) {
     ++whole;
   }
-  SoftExtended result(whole);
+  Fields result(whole);
   result.se_ |= SignBit(negative);  // a whole number of 0 keeps the sign
   return result;
 }
 
-inline void SoftExtended::ToQuadBits(uint64_t& low, uint64_t& high) const {
+inline void Fields::ToQuadBits(uint64_t& low, uint64_t& high) const {
   // The same bias and exponent field; an extended denormal (field 0) is a
   // quad denormal with the same bits.
   const uint64_t sign = uint64_t(Negative()) << 63;
@@ -466,13 +469,7 @@ inline void SoftExtended::ToQuadBits(uint64_t& low, uint64_t& high) const {
   low = m_ << 49;
 }
 
-// The working-precision functions by the names the core calls them.
-inline SoftExtended Sqrt(SoftExtended v) { return v.Sqrt(); }
-inline SoftExtended Atan(SoftExtended v) { return v.Atan(); }
-inline SoftExtended Nearest(SoftExtended v) { return v.Nearest(); }
-inline SoftExtended FloorX(SoftExtended v) { return v.Floor(); }
-
-inline SoftExtended::SoftExtended(long double v) {
+inline Fields::Fields(long double v) {
   if constexpr (std::numeric_limits<long double>::digits == 64) {
     std::memcpy(&m_, &v, 8);
     std::memcpy(&se_, reinterpret_cast<const char*>(&v) + 8, 2);
@@ -481,11 +478,11 @@ inline SoftExtended::SoftExtended(long double v) {
     std::memcpy(words, &v, 16);
     *this = FromQuadBits(words[0], words[1]);
   } else {
-    *this = SoftExtended(double(v));
+    *this = Fields(double(v));
   }
 }
 
-inline SoftExtended::operator long double() const {
+inline Fields::operator long double() const {
   if constexpr (std::numeric_limits<long double>::digits == 64) {
     long double v = 0;
     std::memcpy(&v, &m_, 8);
@@ -502,4 +499,282 @@ inline SoftExtended::operator long double() const {
   }
 }
 
+}  // namespace soft_detail
+
+// The working-precision type. A value that a double holds exactly (nearly
+// every one the renderer meets: floats, their products and most sums) is
+// kept as that double, and then an operation whose result a double holds
+// exactly too is done in double: exact results need no rounding, so they
+// are the 64-bit-significand results. A sum is exact when Knuth's TwoSum
+// error term is zero; a product is exact when both significands have at
+// most 26 bits and the product is a normal double. A quotient or square
+// root of doubles is the double result refined by its exact remainder to
+// 64 bits (Refine). Everything else (other values, inexact sums and
+// products, NaNs, the ends of the range) goes to the x87 fields.
+class SoftExtended {
+  using Fields = soft_detail::Fields;
+
+ public:
+  static constexpr int bias = Fields::bias, maxExponent = Fields::maxExponent;
+  static constexpr uint64_t topBit = Fields::topBit;
+
+  constexpr SoftExtended() = default;
+  ORBELINE_SOFT_INLINE SoftExtended(float v) : bits_(__builtin_bit_cast(uint64_t, double(v))) {}
+  ORBELINE_SOFT_INLINE SoftExtended(double v) {
+    if (ORBELINE_SOFT_LIKELY(v == v)) {
+      bits_ = __builtin_bit_cast(uint64_t, v);
+    } else {
+      *this = From(Fields(v));  // a NaN, its payload as the x87 unit keeps it
+    }
+  }
+  SoftExtended(long double v) { *this = From(Fields(v)); }
+  template <std::integral I>
+  SoftExtended(I v) {
+    bool exact = true;  // in a double: up to 2^53 in magnitude
+    if constexpr (sizeof(I) > 4 && std::is_signed_v<I>) exact = v >= -(I(1) << 53) && v <= I(1) << 53;
+    if constexpr (sizeof(I) > 4 && !std::is_signed_v<I>) exact = v <= I(1) << 53;
+    if (exact) {
+      bits_ = __builtin_bit_cast(uint64_t, double(v));
+    } else {
+      *this = From(Fields(v));
+    }
+  }
+
+  // The fields of the x87 format: sign and exponent, significand.
+  static SoftExtended FromBits(uint16_t signExponent, uint64_t significand) {
+    return From(Fields::FromBits(signExponent, significand));
+  }
+  uint16_t SignExponent() const { return ToFields().SignExponent(); }
+  uint64_t Significand() const { return ToFields().Significand(); }
+
+  ORBELINE_SOFT_INLINE explicit operator float() const {
+    if (ORBELINE_SOFT_LIKELY(!fields_)) {
+      // Both round the same value correctly; only the overflow flag is the
+      // unit's to add.
+      const float f = float(Double());
+      if (ORBELINE_SOFT_LIKELY(__builtin_fabsf(f) <= 0x1.fffffep127f) || __builtin_isinf(Double())) return f;
+      softFlags |= softOverflow;
+      return f;
+    }
+    return float(ToFields());
+  }
+  ORBELINE_SOFT_INLINE explicit operator double() const { return fields_ ? double(ToFields()) : Double(); }
+  explicit operator long double() const { return (long double)(ToFields()); }
+  // Toward zero, as a C++ conversion; outside the range of a signed target
+  // the x87 "indefinite" integer, its lowest value.
+  template <std::integral I>
+  explicit operator I() const {
+    if constexpr (std::is_same_v<I, bool>) {
+      return fields_ ? bool(ToFields()) : Double() != 0;
+    } else {
+      if (fields_ || !(__builtin_fabs(Double()) < 0x1p63)) return I(ToFields());
+      const int64_t t = int64_t(Double());
+      if constexpr (std::is_signed_v<I> && sizeof(I) >= 2) {
+        if (t < std::numeric_limits<I>::min() || t > std::numeric_limits<I>::max()) {
+          return std::numeric_limits<I>::min();
+        }
+      }
+      return I(t);
+    }
+  }
+
+  bool IsNaN() const { return fields_ && ToFields().IsNaN(); }
+  bool IsInf() const { return fields_ ? ToFields().IsInf() : __builtin_isinf(Double()); }
+  bool IsZero() const { return fields_ ? ToFields().IsZero() : Double() == 0; }
+  bool Negative() const { return fields_ ? ToFields().Negative() : bits_ >> 63; }
+
+  ORBELINE_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, -b); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
+      const double x = a.Double(), y = b.Double(), p = x * y;
+      if (ORBELINE_SOFT_LIKELY(((a.bits_ | b.bits_) & ((1ull << 27) - 1)) == 0)) {
+        // Both significands of 26 bits at most: the product has 52 at most,
+        // exact unless it leaves the normal range (or an operand is zero).
+        const uint32_t e = uint32_t(__builtin_bit_cast(uint64_t, p) >> 52) & 0x7FF;
+        if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE) || (p == 0 && (x == 0 || y == 0))) return Exact(p);
+      }
+    }
+    return From(a.ToFields() * b.ToFields());
+  }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
+      // r, the quotient rounded to double, and the exact remainder x - r y
+      // (a double for a correctly rounded quotient): R - r = (x - r y) / y.
+      const double x = a.Double(), y = b.Double(), r = x / y;
+      if (ORBELINE_SOFT_LIKELY(InSplitRange(x) && InSplitRange(y) && InSplitRange(r))) {
+        double product, error;
+        ExactProduct(r, y, product, error);
+        SoftExtended result;
+        if (ORBELINE_SOFT_LIKELY(Refine(r, ((x - product) - error) / y, result))) return result;
+      }
+    }
+    return From(a.ToFields() / b.ToFields());
+  }
+  SoftExtended operator-() const {
+    SoftExtended r = *this;
+    if (fields_) {
+      r.se_ ^= 0x8000;
+    } else {
+      r.bits_ ^= topBit;
+    }
+    return r;
+  }
+  SoftExtended operator+() const { return *this; }
+  SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
+  SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
+  SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
+  SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+
+  // -1, 0, 1 for below, equal, above; 2 when either is a NaN.
+  ORBELINE_SOFT_INLINE static int Compare(SoftExtended a, SoftExtended b) {
+    if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
+      const double x = a.Double(), y = b.Double();
+      return x < y ? -1 : x > y ? 1 : 0;  // no NaN is kept as a double
+    }
+    return Fields::Compare(a.ToFields(), b.ToFields());
+  }
+  friend bool operator==(SoftExtended a, SoftExtended b) { return Compare(a, b) == 0; }
+  friend bool operator!=(SoftExtended a, SoftExtended b) { return Compare(a, b) != 0; }
+  friend bool operator<(SoftExtended a, SoftExtended b) { return Compare(a, b) == -1; }
+  friend bool operator>(SoftExtended a, SoftExtended b) { return Compare(a, b) == 1; }
+  friend bool operator<=(SoftExtended a, SoftExtended b) {
+    const int c = Compare(a, b);
+    return c == -1 || c == 0;
+  }
+  friend bool operator>=(SoftExtended a, SoftExtended b) {
+    const int c = Compare(a, b);
+    return c == 1 || c == 0;
+  }
+
+  // Correctly rounded square root.
+  SoftExtended Sqrt() const {
+    const double x = Double();
+    if (!fields_ && x > 0 && InSplitRange(x)) {
+      // r, the root rounded to double, and the exact remainder x - r^2
+      // ((x - square) is exact by Sterbenz's lemma, then one rounding):
+      // R - r = (x - r^2) / (R + r), and R + r is 2r but for 2^-54 of it.
+      const double r = __builtin_sqrt(x);
+      double square, error;
+      ExactProduct(r, r, square, error);
+      SoftExtended result;
+      if (Refine(r, ((x - square) - error) / (2 * r), result)) return result;
+    }
+    return From(ToFields().Sqrt());
+  }
+  // Nearest whole number, a tie to the even one; the largest whole number
+  // not above; the arc tangent (in extended_soft.cpp).
+  SoftExtended Nearest() const { return Whole(false); }
+  SoftExtended Floor() const { return Whole(true); }
+  SoftExtended Atan() const { return From(ToFields().Atan()); }
+
+  // From and to the bits of an IEEE binary128 number (low word first):
+  // exact one way, rounded to nearest even the other.
+  static SoftExtended FromQuadBits(uint64_t low, uint64_t high) { return From(Fields::FromQuadBits(low, high)); }
+  void ToQuadBits(uint64_t& low, uint64_t& high) const { ToFields().ToQuadBits(low, high); }
+
+ private:
+  double Double() const { return __builtin_bit_cast(double, bits_); }
+  static SoftExtended Exact(double v) {
+    SoftExtended r;
+    r.bits_ = __builtin_bit_cast(uint64_t, v);
+    return r;
+  }
+  ORBELINE_SOFT_INLINE Fields ToFields() const {
+    return fields_ ? Fields::FromBits(se_, bits_) : Fields(Double());
+  }
+  // A result in fields as a double where one holds it exactly: a normal
+  // double (exponent field 1..0x7FE, the low 11 significand bits zero),
+  // zero or infinity.
+  ORBELINE_SOFT_INLINE static SoftExtended From(Fields f) {
+    const uint16_t se = f.SignExponent();
+    const uint64_t m = f.Significand();
+    const uint32_t e = se & 0x7FFF;
+    if (ORBELINE_SOFT_LIKELY(e - (bias - 1022) < 0x7FE && (m & 0x7FF) == 0 && (m >> 63))) {
+      return Exact(__builtin_bit_cast(double, uint64_t(se >> 15) << 63 | uint64_t(e - (bias - 1023)) << 52 |
+                                                  (m << 1 >> 12)));
+    }
+    if ((m == 0 && e == 0) || (m == topBit && e == maxExponent)) {
+      return Exact(__builtin_bit_cast(double, uint64_t(se >> 15) << 63 | (m ? 0x7FFull << 52 : 0)));
+    }
+    SoftExtended r;
+    r.bits_ = m;
+    r.se_ = se;
+    r.fields_ = 1;
+    return r;
+  }
+
+  // Magnitudes in [2^-900, 2^900]: the splitting below cannot overflow,
+  // and the products Dekker's method forms here (whose exact product is
+  // near such an operand) keep every bit as normal doubles.
+  static bool InSplitRange(double v) {
+    return (uint32_t(__builtin_bit_cast(uint64_t, v) >> 52) & 0x7FF) - (1023 - 900) <= 1800;
+  }
+  // Dekker's product: a b = product + error exactly (no fused multiply-add
+  // in WebAssembly), from halves of 26 and 27 bits of each operand.
+  ORBELINE_SOFT_INLINE static void ExactProduct(double a, double b, double& product, double& error) {
+    const double ca = a * 134217729.0, cb = b * 134217729.0;  // 2^27 + 1
+    const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+    product = a * b;
+    error = ((ah * bh - product) + ah * bl + al * bh) + al * bl;
+  }
+  // The result R rounded to 64 bits, from r, R rounded to double, and d,
+  // R - r with a relative error below 2^-51. Where r is no power of two
+  // (one is, the bits below it are halved), R lies in r's binade, whose
+  // units of the 64-bit result are q = ulp(r) / 2^11, and |R - r| <= 2^10 q;
+  // so d / q is (R - r) / q but for 2^-41, and its nearest integer k gives
+  // r + k q, the rounded result, unless (R - r) / q may be that close to a
+  // half, a tie: then false, and the caller takes the fields.
+  ORBELINE_SOFT_INLINE static bool Refine(double r, double d, SoftExtended& result) {
+    const uint64_t bits = __builtin_bit_cast(uint64_t, r);
+    const uint64_t fraction = bits & ((1ull << 52) - 1);
+    const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
+    if (fraction == 0) return false;
+    const double units = d * __builtin_bit_cast(double, uint64_t(2 * 1023 + 63 - e) << 52);  // d / q, exactly
+    const double k = (units + 0x1.8p52) - 0x1.8p52;  // nearest, a tie to the even one
+    if (__builtin_fabs(__builtin_fabs(units - k) - 0.5) < 0x1p-30) return false;
+    if (k == 0) {
+      result = Exact(r);
+      return true;
+    }
+    // The significand r 2^11 + k (or - k below zero), which stays in
+    // [2^63, 2^64) as r's is neither 2^52 nor its k above 2^10.
+    const int64_t step = bits >> 63 ? -int64_t(k) : int64_t(k);
+    result.bits_ = ((fraction | 1ull << 52) << 11) + uint64_t(step);
+    result.se_ = uint16_t((bits >> 48 & 0x8000) | (e + (bias - 1023)));
+    result.fields_ = 1;
+    return true;
+  }
+
+  ORBELINE_SOFT_INLINE static SoftExtended Add(SoftExtended a, SoftExtended b) {
+    if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
+      // TwoSum: x + y = s + error exactly, while s is finite.
+      const double x = a.Double(), y = b.Double(), s = x + y, yPart = s - x;
+      const double error = (x - (s - yPart)) + (y - yPart);
+      if (ORBELINE_SOFT_LIKELY(error == 0 && __builtin_fabs(s) <= 0x1.fffffffffffffp1023)) return Exact(s);
+    }
+    return From(a.ToFields() + b.ToFields());
+  }
+
+  SoftExtended Whole(bool floor) const {
+    const double x = Double();
+    if (fields_) return From(floor ? ToFields().Floor() : ToFields().Nearest());
+    if (!(__builtin_fabs(x) < 0x1p52)) return *this;  // whole already, or infinite
+    // |x| + 2^52 rounds to a whole number, a tie to the even one; the sign
+    // of x is kept, -0 and the negative ones that round to 0 included.
+    double r = __builtin_copysign((__builtin_fabs(x) + 0x1p52) - 0x1p52, x);
+    if (floor && r > x) r -= 1;
+    return Exact(r);
+  }
+
+  uint64_t bits_ = 0;     // the double, or the x87 significand
+  uint16_t se_ = 0;       // the x87 sign and exponent
+  uint8_t fields_ = 0;    // 1 where the fields hold the value
+};
+
+// The working-precision functions by the names the core calls them.
+inline SoftExtended Sqrt(SoftExtended v) { return v.Sqrt(); }
+inline SoftExtended Atan(SoftExtended v) { return v.Atan(); }
+inline SoftExtended Nearest(SoftExtended v) { return v.Nearest(); }
+inline SoftExtended FloorX(SoftExtended v) { return v.Floor(); }
 }  // namespace orbeline
