@@ -26,10 +26,10 @@ void RenderFrame(const World& world, Random& random, Frame& frame) {
 
 void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                std::vector<FarFloorPixel>& far) {
-  const float rowSquareSum = RowSquareSum(r);
+  const Real rowSquareSum = RowSquareSum(r);
   for (int x = 0; x < screenWidth; ++x) {
     int colour;
-    float farLight = 0;
+    Real farLight = 0;
     if (ShadePixel(world, spans, x, r, rowSquareSum, colour, farLight)) {
       DrawPixel(x, 199 - r, colour, farLight, frame, far);
     }
@@ -37,7 +37,7 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 }
 
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
-                float rowSquareSum, int& colour, float& farLight) {
+                Real rowSquareSum, int& colour, Real& farLight) {
   const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
   FloorSample floor;
   SampleFloor(world.scene, ray, floor);
@@ -46,12 +46,12 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
 }
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity) {
+                    const Vector& normal, Real& intensity) {
   orbeline::LightIntensity<Exhaustive>(scene, point, view, normal, intensity);
 }
 
-void TraceReflection(const World& world, Vector& point, Vector& direction, float& accumulated,
-                     float& depth) {
+void TraceReflection(const World& world, Vector& point, Vector& direction, Real& accumulated,
+                     Real& depth) {
   orbeline::TraceReflection<Exhaustive>(world, anySphereShadows, point, direction, accumulated, depth);
 }
 

@@ -28,12 +28,12 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 // One pixel: false when nothing is hit; colour -1 and farLight for a far
 // floor pixel.
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
-                float rowSquareSum, int& colour, float& farLight);
+                Real rowSquareSum, int& colour, Real& farLight);
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity);
-void TraceReflection(const World& world, Vector& point, Vector& direction, float& accumulated,
-                     float& depth);
+                    const Vector& normal, Real& intensity);
+void TraceReflection(const World& world, Vector& point, Vector& direction, Real& accumulated,
+                     Real& depth);
 X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere);
 
 }  // namespace orbeline::reference

@@ -18,8 +18,8 @@ class Random;
 struct FloorSample {
   enum Kind : uint8_t { noFloor, nearFloor, farFloor };  // far: z at or beyond 32766
   Vector point;
-  float lampDistance[lightCount];
-  float light[4];     // by the set of shadowed lamps (bit l: lamp l)
+  Real lampDistance[lightCount];
+  Real light[4];     // by the set of shadowed lamps (bit l: lamp l)
   uint8_t colour[4];  // near floor: the colour for that light
   Kind kind;
 };
@@ -44,7 +44,7 @@ int ShadowedLamps(const Scene& scene, const FloorSample& floor,
 // its row, in column order, so any row order gives one sequence.
 struct FarFloorPixel {
   int16_t x, line;
-  float light;
+  Real light;
 };
 // Colour of a far floor pixel from base RoundToInteger(Random * 3 + 128).
 void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame);

@@ -15,37 +15,37 @@ namespace orbeline {
 // bounces. shadows: the shadow candidates of points on each sphere.
 template <class Policy = Shortcuts>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
-                     Vector& direction, float& accumulated, float& depth) {
+                     Vector& direction, Real& accumulated, Real& depth) {
   const Scene& scene = world.scene;
   // Each bounce is one turn of this loop, as the recursion on the same four
   // arguments would be.
   for (;;) {
     if (accumulated >= 255 || depth > 3) return;
-    float nearestDistance = 9999;
+    Real nearestDistance = 9999;
     const int nearest = NearestRoot(
         everySphere,
-        [&](int i, float& b, float& c) {
+        [&](int i, Real& b, Real& c) {
           const Sphere& s = scene.spheres[i];
           if (!Policy::MayMeet(point, direction, s)) return false;
           const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-          b = float(2 * Dot(direction, w));
-          c = float(Dot(w, w) - s.radiusSq);
+          b = Real(2 * Dot(direction, w));
+          c = Real(Dot(w, w) - s.radiusSq);
           return true;
         },
         nearestDistance);
     if (nearest < 0) return;
     SurfaceHit hit;
-    const float light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
+    const Real light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
     point = hit.point;
     direction = hit.mirror;
     accumulated = ScaleByTexture<Policy>(world.textures, scene.spheres[nearest], hit.normal,
                                          AddMirrored(accumulated, light), bounceTextureDivisor);
     if (accumulated > 255) return;
-    depth = float(X(depth) + 1);
+    depth = Real(X(depth) + 1);
   }
 }
 
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                float&, float&);
+                                                Real&, Real&);
 
 }  // namespace orbeline

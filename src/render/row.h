@@ -23,16 +23,16 @@ namespace orbeline {
 // plus the mirror's share of what the mirror ray gathers, scaled by the
 // texture.
 template <class Policy = Shortcuts>
-int ShadeSphere(const World& world, const SphereShadows& shadows, int index, float t,
+int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Real t,
                 const Vector& ray) {
   SurfaceHit hit;
-  const float light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
-  float reflectedLight = 0;
+  const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
+  Real reflectedLight = 0;
   if (light < 255) {
-    float bounceDepth = 0;
+    Real bounceDepth = 0;
     TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth);
   }
-  float pixelShade = AddMirrored(light, reflectedLight);
+  Real pixelShade = AddMirrored(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;
   pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
                                       pixelShade, pixelTextureDivisor);
@@ -48,15 +48,15 @@ template <class Policy = Shortcuts>
 bool ShadePixel(const World& world, const SphereShadows& shadows,
                 const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
                 const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
-                int& colour, float& farLight) {
+                int& colour, Real& farLight) {
   const Scene& scene = world.scene;
-  float nearestDistance = 1e9f;
+  Real nearestDistance = 1e9f;
   const int nearestSphere = NearestRoot(
       SpheresAt(spans, x),
-      [&](int i, float& b, float& c) {
+      [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
         if (!Policy::MayMeetFromEye(s, ray)) return false;
-        b = float(2 * Dot(s.toEye, ray));
+        b = Real(2 * Dot(s.toEye, ray));
         c = s.eyeTerm;
         return true;
       },
@@ -77,7 +77,7 @@ bool ShadePixel(const World& world, const SphereShadows& shadows,
 }
 
 // A shaded pixel onto line: plotted, or appended to far for a far floor one.
-inline void DrawPixel(int x, int line, int colour, float farLight, Frame& frame,
+inline void DrawPixel(int x, int line, int colour, Real farLight, Frame& frame,
                       std::vector<FarFloorPixel>& far) {
   if (colour < 0) {
     far.push_back({int16_t(x), int16_t(line), farLight});
