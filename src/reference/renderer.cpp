@@ -38,11 +38,15 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
                 Real rowSquareSum, int& colour, Real& farLight) {
+  // The floor only for a ray that meets no sphere, lit step by step.
   const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
-  FloorSample floor;
-  SampleFloor(world.scene, ray, floor);
-  return orbeline::ShadePixel<Exhaustive>(world, anySphereShadows, spans, x, ray, floor, anyBlocker,
-                                          colour, farLight);
+  Real nearestDistance = 1e9f;
+  const int nearest = NearestFromEye<Exhaustive>(world.scene, spans, x, ray, nearestDistance);
+  if (nearest >= 0) {
+    colour = ShadeSphere<Exhaustive>(world, anySphereShadows, nearest, nearestDistance, ray);
+    return true;
+  }
+  return ShadeFloor<Exhaustive>(world.scene, ray, colour, farLight);
 }
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,

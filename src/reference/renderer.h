@@ -1,7 +1,8 @@
 // The plain renderer the tests hold the product to: the renderer's own steps
 // without any of the work it saves, so no pixel cache, no sphere or shadow
-// candidates, no miss tests, the arc tangent at working precision, and the
-// rows one after the other on one thread.
+// candidates, no miss tests, the arc tangent at working precision, the floor
+// lit only where a ray meets no sphere, and the rows one after the other on
+// one thread.
 #pragma once
 
 #include <vector>

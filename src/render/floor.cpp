@@ -9,7 +9,12 @@ namespace orbeline {
 
 namespace {
 
-constexpr Real farFloorZ = 32766;
+// A floor base shade 0..255 lit by light.
+int FloorShade(int32_t floorBase, Real light) {
+  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
+}
+
+}  // namespace
 
 bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& hitPoint) {
   const Real d = Real(Dot(floor.normal, ray));
@@ -21,17 +26,10 @@ bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& h
   return true;
 }
 
-// A floor base shade 0..255 lit by light.
-int FloorShade(int32_t floorBase, Real light) {
-  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
-}
-
 int FloorColour(const Vector& hitPoint, Real light) {
   // Stripes by depth: floor(z) AND 255 on the 32-bit value.
   return FloorShade(RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255, light);
 }
-
-}  // namespace
 
 // The view argument of the floor's light is the offset from the eye, not a
 // unit vector.

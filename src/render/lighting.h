@@ -3,6 +3,7 @@
 
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
+#include "render/events.h"
 #include "render/shortcuts.h"
 #include "scene/scene.h"
 
@@ -67,8 +68,12 @@ bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const 
     return true;
   };
   // A nearer blocker lowers the bar for later ones; the first within the
-  // lamp's distance ends the search.
-  return NearestRoot(candidates, quadratic, blocker, dist) >= 0 && dist >= blocker;
+  // lamp's distance ends the search. The plain steps try every sphere up to
+  // that one, or all of them.
+  const int found = NearestRoot(candidates, quadratic, blocker, dist);
+  const bool shadowed = found >= 0 && dist >= blocker;
+  CountEvent(Event::shadowTest, uint32_t(shadowed ? found + 1 : sphereCount));
+  return shadowed;
 }
 
 template <class Policy>
@@ -82,6 +87,7 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
     Real dist;
     LampOffset(lamp, point, toLight, dist);
     if (!Shadowed<Policy>(scene, lamp, point, toLight, dist, candidates[l])) {
+      CountEvent(Event::litLamp);
       total = AddLight(total, LampTerm(toLight, dist, view, normal));
     }
   }

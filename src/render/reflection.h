@@ -34,6 +34,7 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
         },
         nearestDistance);
     if (nearest < 0) return;
+    CountEvent(Event::mirrorBounce);
     SurfaceHit hit;
     const Real light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
     point = hit.point;

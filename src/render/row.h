@@ -7,6 +7,7 @@
 #include "arith/numeric.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
+#include "render/events.h"
 #include "render/floor.h"
 #include "render/lighting.h"
 #include "render/pixel_cache.h"
@@ -25,6 +26,7 @@ namespace orbeline {
 template <class Policy = Shortcuts>
 int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Real t,
                 const Vector& ray) {
+  CountEvent(Event::spherePixel);
   SurfaceHit hit;
   const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
   Real reflectedLight = 0;
@@ -40,6 +42,26 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   return RoundToInteger(pixelShade, "RenderFrame");
 }
 
+// The sphere nearest along the primary ray of column x among those whose
+// span holds x, -1 for none; nearestDistance starts as the bound and ends
+// as the distance.
+template <class Policy = Shortcuts>
+int NearestFromEye(const Scene& scene, const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
+                   Real& nearestDistance) {
+  const unsigned tried = SpheresAt(spans, x);
+  CountEvent(Event::sphereTest, SetSize(tried));
+  return NearestRoot(
+      tried,
+      [&](int i, Real& b, Real& c) {
+        const Sphere& s = scene.spheres[i];
+        if (!Policy::MayMeetFromEye(s, ray)) return false;
+        b = Real(2 * Dot(s.toEye, ray));
+        c = s.eyeTerm;
+        return true;
+      },
+      nearestDistance);
+}
+
 // The pixel steps of column x, given its primary ray and floor sample:
 // false when nothing is hit (the pixel keeps the screen's colour); colour
 // -1 and farLight for a far floor pixel. floorCandidates: per lamp, the
@@ -51,26 +73,23 @@ bool ShadePixel(const World& world, const SphereShadows& shadows,
                 int& colour, Real& farLight) {
   const Scene& scene = world.scene;
   Real nearestDistance = 1e9f;
-  const int nearestSphere = NearestRoot(
-      SpheresAt(spans, x),
-      [&](int i, Real& b, Real& c) {
-        const Sphere& s = scene.spheres[i];
-        if (!Policy::MayMeetFromEye(s, ray)) return false;
-        b = Real(2 * Dot(s.toEye, ray));
-        c = s.eyeTerm;
-        return true;
-      },
-      nearestDistance);
+  const int nearestSphere = NearestFromEye<Policy>(scene, spans, x, ray, nearestDistance);
   if (nearestSphere >= 0) {
     colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
     return true;
   }
-  if (floor.kind == FloorSample::noFloor) return false;
+  if (floor.kind == FloorSample::noFloor) {
+    CountEvent(Event::emptyPixel);
+    return false;
+  }
   const int shadowed = ShadowedLamps<Policy>(scene, floor, floorCandidates);
+  CountEvent(Event::litLamp, lightCount - SetSize(unsigned(shadowed)));
   if (floor.kind == FloorSample::farFloor) {
+    CountEvent(Event::farFloorPixel);
     farLight = floor.light[shadowed];
     colour = -1;
   } else {
+    CountEvent(Event::floorPixel);
     colour = floor.colour[shadowed];
   }
   return true;

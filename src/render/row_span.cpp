@@ -4,6 +4,7 @@
 
 #include "geometry/vector_ops.h"
 #include "arith/numeric.h"
+#include "render/events.h"
 
 namespace orbeline {
 
@@ -90,11 +91,13 @@ void FindPassedRows(const World& world, PassedRows& passed) {
 
 void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]) {
   const Vector rowOrigin{0, Real(r), 0}, rowDirection{1, 0, 0};
+  CountEvent(Event::row);
   for (int i = 0; i < sphereCount; ++i) {
     spans[i] = {};
     if (r > passed.from[i]) {
       spans[i].state = spanPassed;
     } else {
+      CountEvent(Event::span);
       ComputeRowSpan(world.scene.spheres[i], world.tables.rowNormals[r], world.tables.rowOffsets[r],
                      rowOrigin, rowDirection, spans[i]);
     }

@@ -5,6 +5,7 @@
 
 #include "arith/extended.h"
 #include "geometry/vector_ops.h"
+#include "render/events.h"
 #include "render/lighting.h"
 #include "scene/scene.h"
 #include "texture/sample_texture.h"
@@ -63,6 +64,7 @@ template <class Policy>
 Real ScaleByTexture(const Textures& textures, const Sphere& s, const Vector& normal, Real value,
                      int divisor) {
   if (s.texture < 0) return value;
+  CountEvent(Event::textureLookup);
   return Real(SampleTexture<typename Policy::ArcTangent>(textures, normal, s) * value / divisor);
 }
 
