@@ -71,8 +71,8 @@ TEST_F(Events, TheRendererCountsThePlainSteps) {
             uint32_t(scenes * imageRows * screenWidth));
 }
 
-// Each sphere test counted is a sphere solved for: from the eye, towards a
-// lamp (up to the first blocker), and three along each mirror ray.
+// Each sphere test counted is a sphere solved for: from the eye, and towards
+// a lamp up to the first blocker; a mirror ray solves for all three.
 TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
   const World& world = plain->world;
   for (int n = 1; n <= 20; ++n) {
@@ -103,10 +103,8 @@ TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
       const RowEvents counted = TakeRowEvents();
       EXPECT_EQ(counted[Event::sphereTest], Observing::fromEye) << "scene " << n << ", row " << r;
       EXPECT_EQ(counted[Event::shadowTest], Observing::towardsLamps) << "scene " << n << ", row " << r;
-      // A mirror ray that meets a sphere is a bounce; the one that meets
-      // none ends the chain of its sphere pixel, as does a chain cut short.
+      EXPECT_EQ(counted[Event::mirrorRay], mirrorRays) << "scene " << n << ", row " << r;
       EXPECT_LE(counted[Event::mirrorBounce], mirrorRays);
-      EXPECT_GE(counted[Event::mirrorBounce] + counted[Event::spherePixel], mirrorRays);
     }
   }
 }

@@ -18,7 +18,8 @@ enum class Event : uint8_t {
   sphereTest,     // the primary ray against a sphere whose span holds the column
   shadowTest,     // a ray towards a lamp against one sphere
   litLamp,        // the diffuse and highlight term of a lamp no sphere blocks
-  mirrorBounce,   // a mirror ray that meets a sphere: the hit there and the next mirror ray
+  mirrorRay,      // a mirror ray against the three spheres
+  mirrorBounce,   // a mirror ray that met a sphere: the hit, its light and what it adds
   textureLookup,  // the blend of four texels at a textured sphere's point
 };
 constexpr int eventKinds = int(Event::textureLookup) + 1;
@@ -52,3 +53,17 @@ inline RowEvents TakeRowEvents() {
 }
 
 }  // namespace orbeline
+
+#ifdef ORBELINE_EVENT_SPANS
+// A build that counts the operations of each event (with counting
+// arithmetic) marks where they run.
+#include ORBELINE_EVENT_SPANS
+#else
+namespace orbeline {
+// From here to the end of the enclosing block the operations belong to an
+// event, for a build that counts each event's operations; nothing here.
+struct EventSpan {
+  constexpr explicit EventSpan(Event) {}
+};
+}  // namespace orbeline
+#endif

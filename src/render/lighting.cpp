@@ -37,6 +37,7 @@ void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& d
 }
 
 Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal) {
+  const EventSpan span(Event::litLamp);
   toLight = {toLight.x / dist, toLight.y / dist, toLight.z / dist};
   Real term;
   LightTerm(toLight, view, normal, term);

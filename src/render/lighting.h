@@ -58,6 +58,7 @@ constexpr SphereShadows anySphereShadows = [] {
 template <class Policy>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
               Real dist, unsigned candidates) {
+  const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];

@@ -10,6 +10,25 @@
 
 namespace orbeline {
 
+// The sphere nearest along the mirror ray from point, -1 for none.
+template <class Policy>
+int NearestAlongMirror(const Scene& scene, const Vector& point, const Vector& direction,
+                       Real& nearestDistance) {
+  CountEvent(Event::mirrorRay);
+  const EventSpan span(Event::mirrorRay);
+  return NearestRoot(
+      everySphere,
+      [&](int i, Real& b, Real& c) {
+        const Sphere& s = scene.spheres[i];
+        if (!Policy::MayMeet(point, direction, s)) return false;
+        const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+        b = Real(2 * Dot(direction, w));
+        c = Real(Dot(w, w) - s.radiusSq);
+        return true;
+      },
+      nearestDistance);
+}
+
 // Adds the mirror's share of the light at each mirrored sphere hit to
 // accumulated; point and direction move to each new hit, depth counts the
 // bounces. shadows: the shadow candidates of points on each sphere.
@@ -22,19 +41,10 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
   for (;;) {
     if (accumulated >= 255 || depth > 3) return;
     Real nearestDistance = 9999;
-    const int nearest = NearestRoot(
-        everySphere,
-        [&](int i, Real& b, Real& c) {
-          const Sphere& s = scene.spheres[i];
-          if (!Policy::MayMeet(point, direction, s)) return false;
-          const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-          b = Real(2 * Dot(direction, w));
-          c = Real(Dot(w, w) - s.radiusSq);
-          return true;
-        },
-        nearestDistance);
+    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, nearestDistance);
     if (nearest < 0) return;
     CountEvent(Event::mirrorBounce);
+    const EventSpan span(Event::mirrorBounce);
     SurfaceHit hit;
     const Real light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
     point = hit.point;

@@ -48,6 +48,7 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
 template <class Policy = Shortcuts>
 int NearestFromEye(const Scene& scene, const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
                    Real& nearestDistance) {
+  const EventSpan span(Event::sphereTest);
   const unsigned tried = SpheresAt(spans, x);
   CountEvent(Event::sphereTest, SetSize(tried));
   return NearestRoot(

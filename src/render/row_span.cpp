@@ -16,6 +16,7 @@ Real Component(const Vector& v, int axis) { return axis == 1 ? v.x : axis == 2 ?
 // eye to that circle onto the row line.
 void ComputeRowSpan(const Sphere& sphere, const Vector& N, const Real& D, const Vector& P0,
                     const Vector& u, RowSpan& span) {
+  const EventSpan counted(Event::span);
   const Vector& C = sphere.centre;
   const Real R = sphere.radius;
   const int16_t axis = RoundToInteger(DominantAxis(N), "ComputeRowSpan");

@@ -65,6 +65,7 @@ Real ScaleByTexture(const Textures& textures, const Sphere& s, const Vector& nor
                      int divisor) {
   if (s.texture < 0) return value;
   CountEvent(Event::textureLookup);
+  const EventSpan span(Event::textureLookup);
   return Real(SampleTexture<typename Policy::ArcTangent>(textures, normal, s) * value / divisor);
 }
 
