@@ -1,0 +1,29 @@
+// The headless platform on a clock of its own that only rests move: a rest
+// moves it on to the first step of the clock (1/100 s) at or after the time
+// asked for, and by one step at least. A pace's rows and the pause then take
+// their time at once, with the readings a real clock would give.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/i_headless.h"
+
+namespace orbeline {
+
+class PictureClockPlatform : public HeadlessPlatform {
+ public:
+  // start: the first reading, in seconds since midnight.
+  explicit PictureClockPlatform(float start);
+
+  float ReadClock() override;
+  void Idle(float seconds) override;
+
+  // Steps of the clock (1/100 s) since the start.
+  int64_t Hundredths() const { return hundredths_; }
+
+ private:
+  int64_t start_;           // hundredths since midnight at the start
+  int64_t hundredths_ = 0;  // since the start
+};
+
+}  // namespace orbeline
