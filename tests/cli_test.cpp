@@ -71,6 +71,12 @@ TEST(CommandLine, UsageMessages) {
       {{"--terminal=1"}, "--terminal takes no value"},
       {{"--colour=red"}, "unknown option '--colour'"},
       {{"--terminal"}, "--terminal draws on a terminal, and standard output is not one"},
+      {{"--pace", "486"},
+       "--pace needs one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100, not '486' (--pace list describes them)"},
+      {{"--bench", "--pace=486dx-33"}, "--bench times this machine; --pace does not go with it"},
+      {{"--record", "a.gif", "--output", "o"}, "--record writes OUT.gif, not --output"},
+      {{"--record="}, "the path given to --record is empty"},
+      {{"--record", "a.gif", "--terminal"}, "--terminal is for the demo"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{ORBELINE_BINARY};
@@ -156,6 +162,8 @@ TEST(CommandLine, RuntimeErrorsGiveOneLineAndWriteNothing) {
       {{"--frames", "1", "--output", "afile/sub"}, "afile"},
       {{"--scene", "missing.json", "--output", "x.png"}, "missing.json"},
       {{"--scene", "bad.json", "--output", "x.png"}, "bad.json: spheres"},
+      {{"--record", "afile/x.gif"}, "afile"},
+      {{"--record", "/dev/null", "--frames", "1"}, "/dev/null"},
   };
   if (geteuid() != 0) cases[0] = {{"--frames", "1", "--output", "readonly"}, "readonly"};
   for (const Case& c : cases) {

@@ -61,7 +61,9 @@ TEST(SceneFile, PlacedScenesReadBackExactly) {
     PlaceSpheres(placed, random);
     Scene read{};
     read.lights[1].position = {1, 2, 3};
-    ParseSceneFile(FormatSceneFile(placed), "placed.json", read);
+    // A frame drawn at a pace carries it and its time, and reads back too.
+    const PacedTime paced{"486dx2-66", 3.69f};
+    ParseSceneFile(FormatSceneFile(placed, n % 2 ? &paced : nullptr), "placed.json", read);
     for (int i = 0; i < sphereCount; ++i) ExpectSameSphere(read.spheres[i], placed.spheres[i], n);
     EXPECT_EQ(read.lights[1].position.z, 3);
     if (HasFailure()) break;

@@ -35,7 +35,7 @@ struct CycleOptions {
   double batchSeconds = 0;
   // A period PC's pace: each row is shown when that machine would have
   // finished it, on the platform's clock. None, or native: at once.
-  std::optional<Pace> pace;
+  std::optional<Pace> pace = std::nullopt;
 };
 
 enum class StepResult {

@@ -57,15 +57,16 @@ int RunDemo(Platform& platform, const Options& options) {
     FatalError(platform, nullptr, Fault(e.what(), "start-up"));
     return 1;
   }
-  return RunFrameCycle(platform, *demo, RenderThreads(options));
+  return RunFrameCycle(platform, *demo, RenderThreads(options), options.pace);
 }
 
 // With several threads the rows go in batches of about 1/120 s, so a key
 // and the picture's growth are seen within 1/60 s even on a slow machine.
-int RunFrameCycle(Platform& platform, Demo& demo, int threads) {
+int RunFrameCycle(Platform& platform, Demo& demo, int threads, std::optional<Pace> pace) {
   try {
     FrameCycle cycle(demo.world, demo.random, demo.frame, demo.console, platform,
-                     {.placeSpheres = true, .pause = true, .threads = threads, .batchSeconds = 1.0 / 120});
+                     {.placeSpheres = true, .pause = true, .threads = threads, .batchSeconds = 1.0 / 120,
+                      .pace = pace});
     while (cycle.Step(imageRows) != StepResult::keyPressed) {
     }
     platform.Close();

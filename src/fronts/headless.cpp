@@ -17,7 +17,9 @@
 #include "driver/start_up.h"
 #include "base/byte_file.h"
 #include "base/fault.h"
+#include "platform/i_clock.h"
 #include "platform/i_headless.h"
+#include "platform/i_picture_clock.h"
 #include "platform/i_png.h"
 #include "platform/i_whole_file.h"
 
@@ -71,21 +73,33 @@ std::string ReadSceneText(const std::string& path) {
   return text;
 }
 
+}  // namespace
+
+bool Paced(const Options& options) { return options.pace && !options.pace->Native(); }
+
 std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options) {
   auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, options.seed, options.mapFolders);
+  // A run on the picture clock takes its seed from the machine's clock.
+  const std::optional<double> seed = Paced(options) && !options.seed ? LocalClock() : options.seed;
+  StartUp(*demo, platform, seed, options.mapFolders);
   return demo;
 }
 
-// The start-up without a display, and a cycle without the pause.
+namespace {
+
+// The start-up without a display, and a cycle without the pause. At a
+// period pace the clock is the picture's own, so the rows take the pace's
+// time at once.
 struct HeadlessRun {
   HeadlessRun(const Options& options, bool placeSpheres)
-      : demo(StartedDemo(platform, options)),
+      : platform(Paced(options) ? std::make_unique<PictureClockPlatform>()
+                                : std::make_unique<HeadlessPlatform>()),
+        demo(StartedDemo(*platform, options)),
         threads(RenderThreads(options)),
-        cycle(demo->world, demo->random, demo->frame, demo->console, platform,
-              {.placeSpheres = placeSpheres, .pause = false, .threads = threads}) {}
+        cycle(demo->world, demo->random, demo->frame, demo->console, *platform,
+              {.placeSpheres = placeSpheres, .pause = false, .threads = threads, .pace = options.pace}) {}
 
-  HeadlessPlatform platform;
+  std::unique_ptr<HeadlessPlatform> platform;
   std::unique_ptr<Demo> demo;
   int threads;
   FrameCycle cycle;
@@ -112,7 +126,9 @@ int RunFrames(const Options& options) {
     run.cycle.RunPicture();
     const std::string base = options.output + "/";
     WritePng(base + FrameName(n, "png"), run.demo->frame, run.demo->palette);
-    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo->world.scene));
+    const PacedTime paced{Paced(options) ? std::string(options.pace->Name()) : "", run.cycle.LastFrameTime()};
+    WriteTextFile(base + FrameName(n, "json"),
+                  FormatSceneFile(run.demo->world.scene, Paced(options) ? &paced : nullptr));
   }
   return 0;
 }

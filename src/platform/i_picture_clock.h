@@ -1,7 +1,9 @@
 // The headless platform on a clock of its own that only rests move: a rest
 // moves it on to the first step of the clock (1/100 s) at or after the time
 // asked for, and by one step at least. A pace's rows and the pause then take
-// their time at once, with the readings a real clock would give.
+// their time at once, with the readings a real clock would give. Started
+// near midnight, its single-precision readings are exact enough that every
+// time measured on it is the same on every run.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@ namespace orbeline {
 class PictureClockPlatform : public HeadlessPlatform {
  public:
   // start: the first reading, in seconds since midnight.
-  explicit PictureClockPlatform(float start);
+  explicit PictureClockPlatform(float start = 0);
 
   float ReadClock() override;
   void Idle(float seconds) override;
