@@ -1,8 +1,9 @@
 // The page's side of the demo: fetches the two texture maps from this
 // folder into the program's file system, starts it (?seed=S fixes the
-// seed), steps its frame cycle from each animation frame, draws the frame
-// on the canvas, and passes keys, clicks and taps in as key presses. A
-// seed that is no number, or a page opened from disk, gets one line instead.
+// seed, ?pace=MACHINE draws at a period PC's pace), steps its frame cycle
+// from each animation frame, draws the frame on the canvas, and passes
+// keys, clicks and taps in as key presses. A seed that is no number, a pace
+// that is none, or a page opened from disk, gets one line instead.
 // document.body.dataset.state tells how far it is: loading, text (start-up
 // lines), rendering, picture (the time is printed), waiting (an error,
 // until a key), ended; dataset.pictures counts the finished pictures.
@@ -12,7 +13,7 @@
   const textureFiles = ['jupiter2.pcx', 'earth2.pcx'];
   const stepBudget = 12;  // ms of rendering per animation frame
   const bannerHold = 600;  // ms the start-up lines stay before graphics
-  const state = { rendering: 0, picture: 1, pausing: 2, next: 3, waiting: 4, ended: 5 };
+  const state = { rendering: 0, picture: 1, pausing: 2, next: 3, waiting: 4, ended: 5, pacing: 6 };
   // Keys that never end the demo on their own, as on the desktop.
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
                              'ScrollLock', 'OS', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol']);
@@ -112,6 +113,11 @@
       return;
     }
     program = await createOrbeline();
+    const pace = new URLSearchParams(location.search).get('pace');
+    if (pace !== null && !program.ccall('orbeline_pace', 'number', ['string'], [pace])) {
+      refuse(`orbeline: ?pace=${pace} is not a pace (one of ${program.UTF8ToString(program._orbeline_paces())})`);
+      return;
+    }
     for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
     await Promise.all(textureFiles.map(fetchTexture));
     const result = program._orbeline_start(seed !== null ? seedValue : 0, seed !== null ? 1 : 0, 1);

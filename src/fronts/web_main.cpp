@@ -10,6 +10,7 @@
 #include <string>
 
 #include "driver/frame_cycle.h"
+#include "driver/pace.h"
 #include "driver/start_up.h"
 #include "base/fault.h"
 #include "platform/i_web.h"
@@ -26,6 +27,7 @@ enum WebState : int {
   stateNext = 3,       // the pause is over; the next step places a new scene
   stateWaiting = 4,    // a fault is reported; the next key ends the run
   stateEnded = 5,      // back in text mode, for good
+  statePacing = 6,     // rows remain, and the pace's time for the next has not come
 };
 
 struct WebDemo {
@@ -34,6 +36,7 @@ struct WebDemo {
   std::unique_ptr<FrameCycle> cycle;
   bool pausing = false;
   WebState state = stateEnded;
+  std::optional<Pace> pace;
 };
 
 WebDemo& Web() {
@@ -84,7 +87,7 @@ int orbeline_start(double seed, int hasSeed, int pause) {
     stage = "frame cycle";
     web.cycle = std::make_unique<FrameCycle>(web.demo->world, web.demo->random, web.demo->frame,
                                              web.demo->console, web.platform,
-                                             CycleOptions{.pause = pause != 0, .threads = 1});
+                                             CycleOptions{.pause = pause != 0, .threads = 1, .pace = web.pace});
     web.pausing = false;
     return web.state = stateNext;
   } catch (const Fault& fault) {
@@ -106,7 +109,8 @@ int orbeline_step(int maxRows) {
   if (web.state == stateWaiting) return web.platform.PollKey() ? End(web) : stateWaiting;
   try {
     switch (web.cycle->Step(maxRows)) {
-      case StepResult::running: return web.state = web.pausing ? statePausing : stateRendering;
+      case StepResult::running:
+        return web.state = web.pausing ? statePausing : web.cycle->Waiting() ? statePacing : stateRendering;
       case StepResult::pictureDone:
         web.pausing = true;
         return web.state = statePicture;
@@ -121,6 +125,24 @@ int orbeline_step(int maxRows) {
     return Fatal(web, Fault("Out of memory", "frame cycle"));
   }
   return web.state;
+}
+
+// The pace of the pictures to come, by name (see --pace list); 0 for a name
+// that is none.
+int orbeline_pace(const char* name) {
+  const std::optional<Pace> pace = Pace::Named(name);
+  if (pace) Web().pace = pace;
+  return pace.has_value();
+}
+
+// The names of the paces, separated by ", ".
+const char* orbeline_paces() {
+  static const std::string names = [] {
+    std::string list;
+    for (std::string_view name : Pace::Names()) list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+  }();
+  return names.c_str();
 }
 
 void orbeline_key() { Web().platform.PressKey(); }

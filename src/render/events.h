@@ -62,7 +62,7 @@ inline RowEvents TakeRowEvents() {
 namespace orbeline {
 // From here to the end of the enclosing block the operations belong to an
 // event, for a build that counts each event's operations; nothing here.
-struct EventSpan {
+struct [[maybe_unused]] EventSpan {
   constexpr explicit EventSpan(Event) {}
 };
 }  // namespace orbeline
