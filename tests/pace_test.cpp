@@ -14,6 +14,7 @@
 #include "driver/pace.h"
 #include "driver/row_workers.h"
 #include "driver/start_up.h"
+#include "fronts/demo.h"
 #include "platform/i_picture_clock.h"
 #include "support.h"
 
@@ -185,6 +186,25 @@ TEST(PacedCycle, KeyIsSeenWithinOneRowAtASlowPace) {
     EXPECT_GE(seen, keyAt);
     EXPECT_LE(double(seen - keyAt) / 100, times[shown - (shown > 0)] + 0.01 + 1e-6);
   }
+}
+
+// The window's and the terminal's cycle at a pace: rows take the machine's
+// time, a key ends it within a row, and the platform is closed.
+TEST(PacedCycle, TheDemoFrontsRunAtThePace) {
+  bool closed = false;
+  struct Closing : KeyAtPlatform {
+    bool* closed;
+    void Close() override { *closed = true; }
+  } closing;
+  closing.keyAt = 100;  // a second into the first picture
+  closing.closed = &closed;
+  auto demo = std::make_unique<Demo>();
+  test::PrepareDemo(*demo, GOLDEN_DIR, 4.0);
+  EXPECT_EQ(RunFrameCycle(closing, *demo, 4, Pace::Named("386dx-33")), 0);
+  EXPECT_TRUE(closed);
+  EXPECT_GT(closing.rowShown.size(), 0u);
+  EXPECT_LT(closing.rowShown.size(), 10u) << "a 386 draws fewer than ten rows a second";
+  EXPECT_LE(closing.Hundredths(), 100 + 30);
 }
 
 // With a pace, the pictures are the native ones, far floor noise included,

@@ -154,6 +154,18 @@ TEST(Record, PacedFramesAreTheNativePicturesWithTheirPeriodTime) {
   }
 }
 
+// The README's recording is what its command makes.
+TEST(Record, TheReadmeRecordingIsCurrent) {
+  TempFolder folder;
+  CopyFile(ASSETS_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  CopyFile(ASSETS_DIR "/earth2.pcx", folder / "earth2.pcx");
+  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--record", "orbeline.gif", "--pace", "486dx2-66", "--seed", "1"}, folder.path),
+            0);
+  EXPECT_TRUE(ReadFile(folder / "orbeline.gif") == ReadFile(SOURCE_DIR "/../docs/orbeline.gif"))
+      << "docs/orbeline.gif is not what the README's command makes now: make it again in assets/ with "
+         "../build/orbeline --record ../docs/orbeline.gif --pace 486dx2-66 --seed 1";
+}
+
 TEST(Record, PaceListNamesEveryPace) {
   Folder folder;
   Child child = Start({ORBELINE_BINARY, "--pace", "list"}, folder.path);
