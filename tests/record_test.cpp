@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,7 +132,9 @@ TEST(Record, TheGifIsWhatTheWindowShowsCycleByCycle) {
     EXPECT_EQ(cycle, 3);
     // The pictures' times and the pauses, to the next 1/25 s step.
     EXPECT_EQ(total, int(std::ceil(expectedTotal / 4)) * 4);
-    if (std::string(pace) == "native") EXPECT_EQ(g->ImageCount, 3) << "a native picture comes at once";
+    if (std::string(pace) == "native") {
+      EXPECT_EQ(g->ImageCount, 3) << "a native picture comes at once";
+    }
   }
 }
 
@@ -151,6 +154,19 @@ TEST(Record, PacedFramesAreTheNativePicturesWithTheirPeriodTime) {
     const double seconds = FrameTime(ReadFile(folder / "period" + name + ".json"));
     EXPECT_GT(seconds, 1) << name << ": a 386 takes seconds";
     EXPECT_TRUE(std::isnan(FrameTime(ReadFile(folder / "native" + name + ".json")))) << "native frames keep no time";
+  }
+}
+
+// A recording that fails while it renders (here, at start-up) is reported as
+// itself and leaves no file, not even the temporary one.
+TEST(Record, AFailedRecordingLeavesNothing) {
+  TempFolder folder;
+  Child child = Start({ORBELINE_BINARY, "--record", "x.gif"}, folder.path);
+  EXPECT_EQ(child.Wait(10), 1);
+  EXPECT_NE(ReadFile(child.err).find("jupiter2.pcx"), std::string::npos) << ReadFile(child.err);
+  EXPECT_NE(ReadFile(child.err).find("File not found"), std::string::npos) << ReadFile(child.err);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+    EXPECT_EQ(entry.path().filename().string().find("x.gif"), std::string::npos) << entry.path();
   }
 }
 

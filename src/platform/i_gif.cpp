@@ -2,10 +2,7 @@
 
 #include <gif_lib.h>
 
-#include <cstdio>
 #include <cstring>
-
-#include "platform/i_whole_file.h"
 
 namespace orbeline {
 
@@ -24,42 +21,51 @@ bool PutLoopForever(GifFileType* gif) {
          EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-bool PutFrame(GifFileType* gif, const GifFrame& frame) {
+}  // namespace
+
+GifWriter::GifWriter(std::FILE* file, const Palette& palette) {
+  int error = 0;
+  gif_ = EGifOpen(file, WriteToFile, &error);
+  if (!gif_) return;
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = {EightBit(palette[size_t(i)].red), EightBit(palette[size_t(i)].green),
+                  EightBit(palette[size_t(i)].blue)};
+  }
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif_, true);
+  ok_ = map && EGifPutScreenDesc(gif_, Frame::width, Frame::height, 8, 0, map) == GIF_OK &&
+        PutLoopForever(gif_);
+  GifFreeMapObject(map);
+}
+
+GifWriter::~GifWriter() { Close(); }
+
+bool GifWriter::Put(const GifFrame& frame) {
+  if (!ok_) return false;
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.DelayTime = frame.delay;
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   const size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_OK) return false;
-  if (EGifPutImageDesc(gif, 0, frame.top, Frame::width, frame.height, false, nullptr) != GIF_OK) return false;
+  ok_ = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK &&
+        EGifPutImageDesc(gif_, 0, frame.top, Frame::width, frame.height, false, nullptr) == GIF_OK;
   std::vector<GifPixelType> line(Frame::width);
-  for (int y = 0; y < frame.height; ++y) {
+  for (int y = 0; ok_ && y < frame.height; ++y) {
     std::memcpy(line.data(), &frame.pixels[size_t(y) * Frame::width], Frame::width);
-    if (EGifPutLine(gif, line.data(), Frame::width) != GIF_OK) return false;
+    ok_ = EGifPutLine(gif_, line.data(), Frame::width) == GIF_OK;
   }
-  return true;
+  return ok_;
 }
 
-}  // namespace
-
-void WriteGif(const std::string& path, const Palette& palette, const std::vector<GifFrame>& frames) {
-  WriteWholeFile(path, [&](std::FILE* file) {
-    int error = 0;
-    GifFileType* gif = EGifOpen(file, WriteToFile, &error);
-    if (!gif) return false;
-    GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = {EightBit(palette[i].red), EightBit(palette[i].green), EightBit(palette[i].blue)};
-    }
-    ColorMapObject* map = GifMakeMapObject(256, colours);
-    EGifSetGifVersion(gif, true);
-    bool written = map && EGifPutScreenDesc(gif, Frame::width, Frame::height, 8, 0, map) == GIF_OK &&
-                   PutLoopForever(gif);
-    for (size_t i = 0; written && i < frames.size(); ++i) written = PutFrame(gif, frames[i]);
-    GifFreeMapObject(map);
-    return EGifCloseFile(gif, &error) == GIF_OK && written;
-  });
+bool GifWriter::Close() {
+  if (!gif_) return false;
+  int error = 0;
+  const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
+  gif_ = nullptr;
+  ok_ = ok_ && closed;
+  return ok_;
 }
 
 }  // namespace orbeline

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstdio>
 #include <vector>
 
 #include "palette/ramp_palette.h"
 #include "screen/frame.h"
+
+struct GifFileType;
 
 namespace orbeline {
 
@@ -21,8 +23,22 @@ struct GifFrame {
   int delay = 0;
 };
 
-// Writes the whole file under a temporary name, then renames it into place
-// (see WriteWholeFile); throws Fault when it cannot be written.
-void WriteGif(const std::string& path, const Palette& palette, const std::vector<GifFrame>& frames);
+// Writes a GIF into an open file frame by frame (the file is the caller's:
+// see WriteWholeFile). Each call is false once a write has failed.
+class GifWriter {
+ public:
+  GifWriter(std::FILE* file, const Palette& palette);
+  ~GifWriter();
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  bool Put(const GifFrame& frame);
+  // Ends the file; false if any write failed.
+  bool Close();
+
+ private:
+  GifFileType* gif_ = nullptr;
+  bool ok_ = false;
+};
 
 }  // namespace orbeline
