@@ -80,11 +80,11 @@ TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
     PassedRows passed;
     FindPassedRows(world, passed);
     for (int r = firstImageRow; r <= lastImageRow; r += 7) {
+      TakeRowEvents();
       RowSpan spans[sphereCount];
       RowSpans(world, passed, r, spans);
       const Real rowSquareSum = RowSquareSum(r);
       Observing::fromEye = Observing::towardsLamps = Observing::alongMirrors = 0;
-      TakeRowEvents();
       uint32_t mirrorRays = 0;
       for (int x = 0; x < screenWidth; ++x) {
         const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);

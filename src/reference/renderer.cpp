@@ -43,6 +43,7 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
   Real nearestDistance = 1e9f;
   const int nearest = NearestFromEye<Exhaustive>(world.scene, spans, x, ray, nearestDistance);
   if (nearest >= 0) {
+    CountEvent(Event::spherePixel);
     colour = ShadeSphere<Exhaustive>(world, anySphereShadows, nearest, nearestDistance, ray);
     return true;
   }

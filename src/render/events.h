@@ -42,9 +42,6 @@ inline thread_local RowEvents rowEvents;
 
 inline void CountEvent(Event e, uint32_t n = 1) { rowEvents.count[int(e)] += n; }
 
-// The members of a set of spheres or lamps (bit i: member i).
-inline uint32_t SetSize(unsigned set) { return (set & 1) + (set >> 1 & 1) + (set >> 2 & 1); }
-
 // The events counted since the last call, and a fresh tally.
 inline RowEvents TakeRowEvents() {
   const RowEvents taken = rowEvents;

@@ -10,9 +10,10 @@
 
 namespace orbeline {
 
-// The sphere nearest along the mirror ray from point, -1 for none.
+// The sphere nearest along the mirror ray from point, -1 for none; inlined
+// into the bounce loop, as NearestRoot is.
 template <class Policy>
-int NearestAlongMirror(const Scene& scene, const Vector& point, const Vector& direction,
+[[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, const Vector& point, const Vector& direction,
                        Real& nearestDistance) {
   CountEvent(Event::mirrorRay);
   const EventSpan span(Event::mirrorRay);

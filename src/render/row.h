@@ -26,7 +26,6 @@ namespace orbeline {
 template <class Policy = Shortcuts>
 int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Real t,
                 const Vector& ray) {
-  CountEvent(Event::spherePixel);
   SurfaceHit hit;
   const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
   Real reflectedLight = 0;
@@ -48,11 +47,9 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
 template <class Policy = Shortcuts>
 int NearestFromEye(const Scene& scene, const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
                    Real& nearestDistance) {
-  const EventSpan span(Event::sphereTest);
-  const unsigned tried = SpheresAt(spans, x);
-  CountEvent(Event::sphereTest, SetSize(tried));
+  const EventSpan span(Event::sphereTest);  // counted with the row's spans
   return NearestRoot(
-      tried,
+      SpheresAt(spans, x),
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
         if (!Policy::MayMeetFromEye(s, ray)) return false;
@@ -76,6 +73,7 @@ bool ShadePixel(const World& world, const SphereShadows& shadows,
   Real nearestDistance = 1e9f;
   const int nearestSphere = NearestFromEye<Policy>(scene, spans, x, ray, nearestDistance);
   if (nearestSphere >= 0) {
+    CountEvent(Event::spherePixel);
     colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
     return true;
   }
@@ -84,7 +82,9 @@ bool ShadePixel(const World& world, const SphereShadows& shadows,
     return false;
   }
   const int shadowed = ShadowedLamps<Policy>(scene, floor, floorCandidates);
-  CountEvent(Event::litLamp, lightCount - SetSize(unsigned(shadowed)));
+  static_assert(lightCount == 2);
+  static constexpr uint8_t litLamps[4] = {2, 1, 1, 0};  // by the set of shadowed lamps
+  CountEvent(Event::litLamp, litLamps[shadowed]);
   if (floor.kind == FloorSample::farFloor) {
     CountEvent(Event::farFloorPixel);
     farLight = floor.light[shadowed];

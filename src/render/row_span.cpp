@@ -101,6 +101,11 @@ void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spa
       CountEvent(Event::span);
       ComputeRowSpan(world.scene.spheres[i], world.tables.rowNormals[r], world.tables.rowOffsets[r],
                      rowOrigin, rowDirection, spans[i]);
+      // Each column the span holds tests the sphere with its primary ray.
+      const RowSpan& s = spans[i];
+      CountEvent(Event::sphereTest, s.state == spanWhole     ? screenWidth
+                                    : s.state == spanPartial ? uint32_t(s.lastColumn - s.firstColumn + 1)
+                                                             : 0);
     }
   }
 }
