@@ -108,7 +108,9 @@ TEST(Window, ShowsTheWholeFrameAtAnySizeAndEndsOnAKey) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       id = WindowId();
       if (id.empty()) continue;
-      Shell("import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
+      // import now and then never returns (the window it was given may be
+      // made again meanwhile); the next attempt takes a fresh shot.
+      Shell("timeout 5 import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
       const Image shot = ReadPng(folder / "shot.png");
       if (shot.width != c.width || shot.height != c.height) {
         if (c.resizeWidth) {
