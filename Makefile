@@ -2,7 +2,7 @@
 # Debian 12 machine lacks, build, and run.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake g++ make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev \
+PACKAGES = cmake g++ make pkg-config libpng-dev libgif-dev nlohmann-json3-dev libgtest-dev \
            libbenchmark-dev libsdl2-dev
 TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux $(WEB_PACKAGES) chromium \
                 clang-14 libclang-rt-14-dev \

@@ -169,6 +169,12 @@ TEST(CommandLine, UsageErrors) {
       {{"--colour=red"}, "unknown option '--colour'"},
       {{"--help=yes"}, "--help takes no value"},
       {{"--terminal=1"}, "--terminal takes no value"},
+      {{"--pace", "486"},
+       "--pace needs one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100, not '486' (--pace list describes them)"},
+      {{"--bench", "--pace=486dx-33"}, "--bench times this machine; --pace does not go with it"},
+      {{"--record", "a.gif", "--output", "o"}, "--record writes OUT.gif, not --output"},
+      {{"--record="}, "the path given to --record is empty"},
+      {{"--record", "a.gif", "--terminal"}, "--terminal is for the demo"},
   };
   for (const auto& c : cases) {
     const RunResult run = Orbeline(folder.path, c.args);
@@ -256,6 +262,8 @@ TEST(CommandLine, RuntimeErrorsNameTheFile) {
       {{"--scene", "bad.json", "--output", "x.png"}, "bad.json: spheres: must be a list of exactly 3 spheres"},
       {{"--scene", "good.json", "--output", "taken"}, "writing taken: is a folder, not a regular file; left as it was"},
       {{"--scene", "good.json", "--output", "no/x.png"}, "writing no/x.png: No such file"},
+      {{"--record", "afile/x.gif"}, "writing afile/x.gif"},
+      {{"--record", "/dev/null", "--frames", "1"}, "writing /dev/null: is a character device"},
   };
   for (const auto& c : cases) {
     const RunResult run = Orbeline(folder.path, c.args);

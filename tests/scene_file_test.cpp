@@ -63,7 +63,9 @@ TEST(SceneFile, PlacedScenesReadBackExactly) {
     PlaceSpheres(placed, random);
     Scene read{};
     read.lights[1].position = {1, 2, 3};
-    ParseSceneFile(FormatSceneFile(placed), "placed.json", read);
+    // A frame drawn at a pace carries it and its time, and reads back too.
+    const PacedTime paced{"486dx2-66", 3.69f};
+    ParseSceneFile(FormatSceneFile(placed, n % 2 ? &paced : nullptr), "placed.json", read);
     for (int i = 0; i < sphereCount; ++i) ExpectSameSphere(read.spheres[i], placed.spheres[i], n);
     EXPECT_EQ(read.lights[1].position.z, 3);
     if (HasFailure()) break;
@@ -153,9 +155,11 @@ TEST(SceneFile, Rejected) {
       {"a sphere that is a list", With(R"({"centre": [160, 100, 80], "radius": 50, "spin": 3, "texture": 1})", "[1]"),
        "spheres[0]: must be an object"},
       {"an extra top-level field", R"({"seed": 1, "spheres": )" + spheres + "}",
-       "seed: is not a known field (the only field here is spheres)"},
+       "seed: is not a known field (the fields here are spheres, pace, time)"},
       {"a misspelt top-level key", With("\"spheres\"", "\"sphere\""),
-       "sphere: is not a known field (the only field here is spheres)"},
+       "sphere: is not a known field (the fields here are spheres, pace, time)"},
+      {"a pace that is a number", With("{\"spheres\"", "{\"pace\": 486, \"spheres\""), "pace: must be a text"},
+      {"a time that is text", With("{\"spheres\"", "{\"time\": \"1.5\", \"spheres\""), "time: must be a number"},
       {"a duplicate field", With("\"radius\": 50", "\"radius\": 50, \"radius\": 51"), "duplicate key \"radius\""},
       {"a missing field", With(", \"spin\": 0", ""), "spheres[1].spin: is missing"},
       {"an extra sphere field", With("\"texture\": 0", "\"texture\": 0, \"colour\": 2"),

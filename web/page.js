@@ -1,8 +1,9 @@
 // The page's side of the demo: fetches the two texture maps from this
 // folder into the program's file system, starts it (?seed=S fixes the
-// seed), steps its frame cycle from each animation frame, draws the frame
-// on the canvas, and passes keys, clicks and taps in as key presses. A
-// seed that is no number, or a page opened from disk, gets one line instead.
+// seed, ?pace=MACHINE draws at a period PC's pace), steps its frame cycle
+// from each animation frame, draws the frame on the canvas, and passes
+// keys, clicks and taps in as key presses. A seed that is no number, a pace
+// that is none, or a page opened from disk, gets one line instead.
 // The frame's size, the pace and the numbers of the states come from the
 // program (orbeline_numbers). document.body.dataset.state tells how far it is: loading, text (start-up
 // lines), rendering, picture (the time is printed), waiting (an error,
@@ -114,6 +115,11 @@
     canvas.width = numbers.frameWidth;
     canvas.height = numbers.frameHeight;
     image = context.createImageData(numbers.frameWidth, numbers.frameHeight);
+    const pace = new URLSearchParams(location.search).get('pace');
+    if (pace !== null && !program.ccall('orbeline_pace', 'number', ['string'], [pace])) {
+      refuse(`orbeline: ?pace=${pace} is not a pace (one of ${program.UTF8ToString(program._orbeline_paces())})`);
+      return;
+    }
     for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
     await Promise.all(textureFiles.map(fetchTexture));
     const result = program._orbeline_start(seed !== null ? seedValue : 0, seed !== null ? 1 : 0, 1);

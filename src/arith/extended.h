@@ -1,6 +1,6 @@
 // The working precision of every expression: a 64-bit significand, round to
-// nearest even. Operands are widened to X, results are rounded to float only
-// where a named value is stored.
+// nearest even. Operands are widened to X, results are rounded to Real, the
+// single precision of every stored real, only where a named value is stored.
 #pragma once
 
 #include <cmath>
@@ -14,16 +14,23 @@
 #define ORBELINE_SOFT_EXTENDED 1
 #endif
 
-#ifdef ORBELINE_SOFT_EXTENDED
+#if defined(ORBELINE_ARITHMETIC_HEADER)
+// A build outside the program (the operation counts of the time model)
+// brings both types, with Sqrt, Atan, Nearest and FloorX for X and sqrtf,
+// fabsf and floorf for Real.
+#include ORBELINE_ARITHMETIC_HEADER
+#elif defined(ORBELINE_SOFT_EXTENDED)
 #include "arith/extended_soft.h"
 
 namespace orbeline {
+using Real = float;
 using X = SoftExtended;  // with Sqrt, Atan, Nearest and FloorX beside it
 }  // namespace orbeline
 #else
 
 namespace orbeline {
 
+using Real = float;
 using X = long double;
 static_assert(std::numeric_limits<X>::digits == 64,
               "the arithmetic needs a long double with a 64-bit significand");

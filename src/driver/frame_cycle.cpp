@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "driver/row_workers.h"
 #include "arith/numeric.h"
@@ -22,6 +23,8 @@ FrameCycle::FrameCycle(World& world, Random& random, Frame& frame, Console& cons
   if (options_.threads > 1) workers_ = std::make_unique<RowWorkers>(options_.threads);
   cache_ = std::make_unique<PixelCache>();
   PreparePixelCache(world_, *cache_);
+  if (options_.pace && options_.pace->Native()) options_.pace.reset();
+  if (options_.pace) pending_ = std::make_unique<Frame>();
 }
 
 FrameCycle::~FrameCycle() = default;
@@ -35,6 +38,8 @@ void FrameCycle::BeginPicture() {
   FindSphereShadows(world_.scene, shadows_);
   nextRow_ = firstImageRow;
   batchRows_ = workers_ ? workers_->Threads() : 1;
+  rowsDue_ = 0;
+  rowPending_ = false;
   phase_ = Phase::rows;
 }
 
@@ -50,23 +55,67 @@ void FrameCycle::PaceBatches(int rows, double seconds) {
   batchRows_ = int(std::clamp(fit, 1.0, 2.0 * rows));
 }
 
-void FrameCycle::RenderRows(int first, int count) {
+// The events of the rows, when rendered on this thread.
+RowEvents FrameCycle::RenderRows(int first, int count, Frame& target) {
   far_.clear();
-  const FrameJob job{world_, frame_, *cache_, passed_, shadows_};
+  const FrameJob job{world_, target, *cache_, passed_, shadows_};
+  RowEvents events;
   if (workers_ && count > 1) {
     workers_->Render(job, first, count, far_);
   } else {
-    for (int r = first; r < first + count; ++r) RenderRowChecked(job, r, far_);
+    for (int r = first; r < first + count; ++r) events += RenderRowChecked(job, r, far_);
   }
-  for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, frame_);
+  for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, target);
+  return events;
+}
+
+// Each row is rendered at its start, after the key poll, into the pending
+// frame, and shown once the clock has reached the time the pace's machine
+// would have finished it; until then each step rests and returns.
+StepResult FrameCycle::PacedRows(int maxRows) {
+  for (int shown = 0; shown < maxRows && nextRow_ <= lastImageRow;) {
+    uint8_t(&line)[Frame::width] = frame_.pixels[199 - nextRow_];
+    uint8_t(&pending)[Frame::width] = pending_->pixels[199 - nextRow_];
+    if (!rowPending_) {
+      if (platform_.PollKey()) return StepResult::keyPressed;
+      std::memcpy(pending, line, sizeof line);
+      rowsDue_ += options_.pace->RowSeconds(RenderRows(nextRow_, 1, *pending_));
+      rowPending_ = true;
+    }
+    const float elapsed = ClockDifference(platform_.ReadClock(), frameStart_);
+    if (elapsed < rowsDue_) {
+      waiting_ = true;
+      platform_.Idle(float(rowsDue_ - elapsed));
+      return StepResult::running;
+    }
+    std::memcpy(line, pending, sizeof line);
+    rowPending_ = false;
+    ++nextRow_;
+    ++shown;
+    platform_.Present(frame_, false);
+  }
+  return nextRow_ <= lastImageRow ? StepResult::running : FinishPicture();
+}
+
+StepResult FrameCycle::FinishPicture() {
+  frameTime_ = ClockDifference(platform_.ReadClock(), frameStart_);
+  SetCursor(console_, 1, 1);
+  SetTextColour(console_, 255);
+  PrintFormatted(frame_, console_, frameTime_);
+  platform_.Present(frame_, true);
+  waitStart_ = platform_.ReadClock();
+  phase_ = options_.pause ? Phase::pause : Phase::start;
+  return StepResult::pictureDone;
 }
 
 StepResult FrameCycle::Step(int maxRows) {
+  waiting_ = false;
   switch (phase_) {
     case Phase::start:
       BeginPicture();
       [[fallthrough]];
     case Phase::rows: {
+      if (options_.pace) return PacedRows(maxRows);
       // The key is polled at the start of every row, or of every batch of
       // rows rendered at once.
       const int count = std::max(1, std::min(maxRows, lastImageRow + 1 - nextRow_));
@@ -74,7 +123,7 @@ StepResult FrameCycle::Step(int maxRows) {
         if (platform_.PollKey()) return StepResult::keyPressed;
         const int batch = NextBatch(count - done);
         const auto start = std::chrono::steady_clock::now();
-        RenderRows(nextRow_, batch);
+        RenderRows(nextRow_, batch, frame_);
         if (workers_ && options_.batchSeconds > 0) {
           PaceBatches(batch, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
@@ -83,14 +132,7 @@ StepResult FrameCycle::Step(int maxRows) {
         platform_.Present(frame_, false);
       }
       if (nextRow_ <= lastImageRow) return StepResult::running;
-      frameTime_ = ClockDifference(platform_.ReadClock(), frameStart_);
-      SetCursor(console_, 1, 1);
-      SetTextColour(console_, 255);
-      PrintFormatted(frame_, console_, frameTime_);
-      platform_.Present(frame_, true);
-      waitStart_ = platform_.ReadClock();
-      phase_ = options_.pause ? Phase::pause : Phase::start;
-      return StepResult::pictureDone;
+      return FinishPicture();
     }
     case Phase::pause:
       // Key first, then the clock; exactly 2.0 s still pauses.

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "scene/scene.h"
 #include "screen/frame.h"
 #include "arith/random.h"
+#include "driver/pace.h"
+#include "render/events.h"
 #include "render/floor.h"
 #include "render/lighting.h"
 #include "render/pixel_cache.h"
@@ -30,6 +33,9 @@ struct CycleOptions {
   // batch is sized from the pace of the last to take about this long, so the
   // key is polled and the growing picture shown at least that often.
   double batchSeconds = 0;
+  // A period PC's pace: each row is shown when that machine would have
+  // finished it, on the platform's clock. None, or native: at once.
+  std::optional<Pace> pace = std::nullopt;
 };
 
 enum class StepResult {
@@ -53,11 +59,15 @@ class FrameCycle {
   StepResult RunPicture();
 
   float LastFrameTime() const { return frameTime_; }
+  // The last step ended early: the pace's time for the row had not come.
+  bool Waiting() const { return waiting_; }
 
  private:
   enum class Phase { start, rows, pause };
   void BeginPicture();
-  void RenderRows(int first, int count);
+  RowEvents RenderRows(int first, int count, Frame& target);
+  StepResult PacedRows(int maxRows);
+  StepResult FinishPicture();
   int NextBatch(int remaining) const;
   void PaceBatches(int rows, double seconds);
 
@@ -69,11 +79,14 @@ class FrameCycle {
   CycleOptions options_;
   std::unique_ptr<RowWorkers> workers_;
   std::unique_ptr<PixelCache> cache_;  // built from the lights, floor and camera
+  std::unique_ptr<Frame> pending_;     // with a pace: the row rendered, not yet due
 
   Phase phase_ = Phase::start;
   int nextRow_ = firstImageRow;
   int batchRows_ = 1;  // rows of the next batch when paced
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
+  double rowsDue_ = 0;  // with a pace: seconds from the start at which the rows so far are done
+  bool rowPending_ = false, waiting_ = false;
   PassedRows passed_{};
   SphereShadows shadows_{};
   std::vector<FarFloorPixel> far_;

@@ -15,12 +15,14 @@
 
 namespace orbeline {
 
-void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far) {
+RowEvents RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far) {
   ClearArithmetic();
+  TakeRowEvents();
   RowSpan spans[sphereCount];
   RowSpans(job.world, job.passed, r, spans);
   RenderRow(job.world, job.cache, job.shadows, spans, r, job.frame, far);
   CheckArithmetic("RenderFrame");
+  return TakeRowEvents();
 }
 
 // A thread that cannot be started (no memory for its stack, or a limit on

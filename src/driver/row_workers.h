@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/events.h"
 #include "render/floor.h"
 #include "render/lighting.h"
 #include "render/pixel_cache.h"
@@ -26,8 +27,9 @@ struct FrameJob {
   const SphereShadows& shadows;
 };
 
-// One image row; an overflow or a division by zero in it throws.
-void RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far);
+// One image row, and the events of its plain steps; an overflow or a
+// division by zero in it throws.
+RowEvents RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far);
 
 class RowWorkers {
  public:

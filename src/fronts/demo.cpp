@@ -8,7 +8,7 @@ SessionOptions DemoSession(const Options& options) {
   return {.seed = options.seed,
           .mapFolders = options.mapFolders,
           .cycle = {.placeSpheres = true, .pause = true, .threads = RenderThreads(options),
-                    .batchSeconds = 1.0 / 120}};
+                    .batchSeconds = 1.0 / 120, .pace = options.pace}};
 }
 
 int RunDemo(Platform& platform, const Options& options) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "driver/session.h"
+
+#include "driver/pace.h"
 #include "fronts/options.h"
 
 namespace orbeline {

@@ -17,6 +17,7 @@
 #include "driver/session.h"
 #include "platform/i_clock.h"
 #include "platform/i_headless.h"
+#include "platform/i_picture_clock.h"
 #include "platform/i_png.h"
 #include "platform/i_stdio.h"
 #include "platform/i_whole_file.h"
@@ -72,14 +73,36 @@ std::string ReadSceneText(const std::string& path) {
   return text;
 }
 
+}  // namespace
+
+bool Paced(const Options& options) { return options.pace && !options.pace->Native(); }
+
+// A run on the picture clock takes its seed, if none is given, from the
+// machine's clock.
+std::optional<double> HeadlessSeed(const Options& options) {
+  return Paced(options) && !options.seed ? std::optional<double>(SteadyClock().ReadClock()) : options.seed;
+}
+
+std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options) {
+  auto demo = std::make_unique<Demo>();
+  StartUp(*demo, platform, HeadlessSeed(options), options.mapFolders);
+  return demo;
+}
+
+namespace {
+
 // A session without a display and without the pause, whose faults go to
-// the caller: nobody is there to press a key.
+// the caller: nobody is there to press a key. At a period pace the clock is
+// the picture's own, so the rows take the pace's time at once.
 struct HeadlessRun {
   HeadlessRun(const Options& options, bool placeSpheres)
-      : threads(RenderThreads(options)),
-        session(machine, {.seed = options.seed,
+      : machine(text, Paced(options) ? static_cast<Display&>(picture) : display,
+                Paced(options) ? static_cast<Clock&>(picture) : clock),
+        threads(RenderThreads(options)),
+        session(machine, {.seed = HeadlessSeed(options),
                           .mapFolders = options.mapFolders,
-                          .cycle = {.placeSpheres = placeSpheres, .pause = false, .threads = threads},
+                          .cycle = {.placeSpheres = placeSpheres, .pause = false, .threads = threads,
+                                    .pace = options.pace},
                           .reportFaults = false}) {
     session.Step(0);  // the start-up
   }
@@ -96,7 +119,8 @@ struct HeadlessRun {
   StdioText text;
   NoDisplay display;
   SteadyClock clock;
-  Machine machine{text, display, clock};
+  PictureClockPlatform picture;
+  Machine machine;
   int threads;
   Session session;
 };
@@ -122,7 +146,9 @@ int RunFrames(const Options& options) {
     run.Picture();
     const std::string base = options.output + "/";
     WritePng(base + FrameName(n, "png"), run.demo().frame, run.demo().palette);
-    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo().world.scene));
+    const PacedTime paced{Paced(options) ? std::string(options.pace->Name()) : "", run.session.LastFrameTime()};
+    WriteTextFile(base + FrameName(n, "json"),
+                  FormatSceneFile(run.demo().world.scene, Paced(options) ? &paced : nullptr));
   }
   return 0;
 }

@@ -1,6 +1,9 @@
 // Runs without a display: pictures to files, and the benchmark.
 #pragma once
 
+#include <memory>
+
+#include "driver/start_up.h"
 #include "fronts/options.h"
 
 namespace orbeline {
@@ -11,5 +14,12 @@ int RunBench(const Options& options);
 
 // The number of threads to render with: the option, or every core.
 int RenderThreads(const Options& options);
+
+// At a period pace (not native).
+bool Paced(const Options& options);
+// The start-up on platform, headless: the banner on stdout, both maps. On
+// the picture clock of a pace the seed, if not given, comes from the
+// machine's clock.
+std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options);
 
 }  // namespace orbeline

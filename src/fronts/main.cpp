@@ -13,6 +13,7 @@
 #include "fronts/headless.h"
 #include "fronts/map_folders.h"
 #include "fronts/options.h"
+#include "fronts/record.h"
 #include "base/fault.h"
 #include "platform/i_clock.h"
 #ifdef ORBELINE_WINDOW
@@ -62,6 +63,8 @@ int Run(const Options& options) {
   switch (options.mode) {
     case Options::Mode::help: std::fputs(usageText, stdout); return 0;
     case Options::Mode::version: std::fputs(versionText, stdout); return 0;
+    case Options::Mode::paceList: std::fputs(Pace::List().c_str(), stdout); return 0;
+    case Options::Mode::record: return RunRecord(options);
     case Options::Mode::frames: return RunFrames(options);
     case Options::Mode::scene: return RunScene(options);
     case Options::Mode::bench: return RunBench(options);

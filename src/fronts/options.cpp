@@ -22,7 +22,14 @@ const char* const usageText =
     "                             and DIR/frame-0001.json (its scene), ...;\n"
     "                             DIR must be new or hold no frame-* files\n"
     "  --scene FILE --output OUT  one picture of the scene in FILE, to OUT (PNG)\n"
+    "  --record OUT.gif [--frames N]\n"
+    "                             N cycles (3 by default) as the window shows them,\n"
+    "                             at the pace's time and without waiting, to an\n"
+    "                             animated GIF\n"
     "  --bench [--frames N]       time N pictures (200 by default), print a summary\n"
+    "  --pace MACHINE             draw each picture as fast as a period PC would:\n"
+    "                             386dx-33, 486dx-33, 486dx2-66, pentium-100, or\n"
+    "                             native (the default); --pace list describes them\n"
     "  --seed S                   start the random numbers from S, not the clock\n"
     "  --threads T                render with T threads (default: every core)\n"
     "  --maps DIR                 look for the texture maps in DIR after the\n"
@@ -63,7 +70,8 @@ Options ParseOptions(int argc, char** argv) {
       inlineValue = arg.substr(equals + 1);
       arg.resize(equals);
       const bool takesValue = arg == "--frames" || arg == "--output" || arg == "--scene" ||
-                              arg == "--seed" || arg == "--threads" || arg == "--maps";
+                              arg == "--seed" || arg == "--threads" || arg == "--maps" ||
+                              arg == "--pace" || arg == "--record";
       const bool takesNone = arg == "--help" || arg == "--version" || arg == "--bench" ||
                              arg == "--fullscreen" || arg == "--terminal";
       if (takesNone) throw UsageError(arg + " takes no value");
@@ -103,6 +111,20 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError(std::string("--seed needs a number, not '") + text + "'");
       }
       o.seed = seed;
+    } else if (arg == "--pace") {
+      const std::string name = value();
+      if (name == "list") {
+        o.mode = Options::Mode::paceList;
+        return o;
+      }
+      o.pace = Pace::Named(name);
+      if (!o.pace) {
+        std::string names;
+        for (std::string_view n : Pace::Names()) names += (names.empty() ? "" : ", ") + std::string(n);
+        throw UsageError("--pace needs one of " + names + ", not '" + name + "' (--pace list describes them)");
+      }
+    } else if (arg == "--record") {
+      o.record = path();
     } else if (arg == "--threads") {
       o.threads = int(Whole(arg, value(), 1, 1024));
     } else if (arg == "--bench") {
@@ -119,6 +141,13 @@ Options ParseOptions(int argc, char** argv) {
     if (!framesGiven) o.frames = 200;
     if (!o.output.empty()) throw UsageError("--bench writes no files");
     if (!o.sceneFile.empty()) throw UsageError("--bench and --scene do not go together");
+    if (!o.record.empty()) throw UsageError("--bench and --record do not go together");
+    if (o.pace && !o.pace->Native()) throw UsageError("--bench times this machine; --pace does not go with it");
+  } else if (!o.record.empty()) {
+    if (!o.output.empty()) throw UsageError("--record writes OUT.gif, not --output");
+    if (!o.sceneFile.empty()) throw UsageError("--record and --scene do not go together");
+    if (!framesGiven) o.frames = 3;
+    o.mode = Options::Mode::record;
   } else if (!o.sceneFile.empty()) {
     if (framesGiven) throw UsageError("--scene and --frames do not go together");
     if (o.output.empty()) throw UsageError("--scene needs --output OUT.png");

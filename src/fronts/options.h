@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "driver/pace.h"
+
 namespace orbeline {
 
 struct Options {
-  enum class Mode { demo, frames, scene, bench, help, version } mode = Mode::demo;
-  long frames = 0;
-  std::string output, sceneFile;
+  enum class Mode { demo, frames, scene, bench, record, paceList, help, version } mode = Mode::demo;
+  long frames = 0;  // with --record: the cycles to record
+  std::string output, sceneFile, record;
   std::string maps;                     // --maps DIR: where to look after the current folder
   std::vector<std::string> mapFolders;  // every folder, in order: "." (the current one) first
   std::optional<double> seed;
   int threads = 0;  // 0: every core
+  std::optional<Pace> pace;  // none: native
   bool fullscreen = false, terminal = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "driver/session.h"
 #include "platform/i_clock.h"
+#include "driver/pace.h"
 #include "platform/i_web.h"
 
 using namespace orbeline;
@@ -26,6 +27,7 @@ struct WebDemo {
   SteadyClock clock;
   Machine machine{page, page, clock};
   std::unique_ptr<Session> session;
+  std::optional<Pace> pace;
 };
 
 WebDemo& Web() {
@@ -63,7 +65,7 @@ int orbeline_start(double seed, int hasSeed, int pause) {
   WebDemo& web = Web();
   web.session = std::make_unique<Session>(
       web.machine, SessionOptions{.seed = hasSeed ? std::optional<double>(seed) : std::nullopt,
-                                  .cycle = {.pause = pause != 0, .threads = 1}});
+                                  .cycle = {.pause = pause != 0, .threads = 1, .pace = web.pace}});
   return int(web.session->Step(0));
 }
 
@@ -72,6 +74,25 @@ int orbeline_start(double seed, int hasSeed, int pause) {
 int orbeline_step(int maxRows) {
   WebDemo& web = Web();
   return int(web.session ? web.session->Step(maxRows) : SessionState::ended);
+}
+
+
+// The pace of the pictures to come, by name (see --pace list); 0 for a name
+// that is none.
+int orbeline_pace(const char* name) {
+  const std::optional<Pace> pace = Pace::Named(name);
+  if (pace) Web().pace = pace;
+  return pace.has_value();
+}
+
+// The names of the paces, separated by ", ".
+const char* orbeline_paces() {
+  static const std::string names = [] {
+    std::string list;
+    for (std::string_view name : Pace::Names()) list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+  }();
+  return names.c_str();
 }
 
 void orbeline_key() { Web().page.PressKey(); }

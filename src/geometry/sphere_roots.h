@@ -15,16 +15,16 @@ constexpr int16_t rootsNone = 0, rootsGraze = 1, rootsCross = 2;
 
 // 0: no usable hit. 1: a graze, b = -b/2 (any sign). 2: b = the nearest
 // root above 0.1, c = the far root.
-inline int16_t SphereRoots(float& b, float& c) {
-  const float disc = float(X(b) * b - X(4) * c);
+inline int16_t SphereRoots(Real& b, Real& c) {
+  const Real disc = Real(X(b) * b - X(4) * c);
   if (disc < 0) return rootsNone;
   if (disc <= 0.01f) {
-    b = float(X(b) * -0.5f);
+    b = Real(X(b) * -0.5f);
     return rootsGraze;
   }
-  const float s = std::sqrt(disc);  // one operation: rounds as at working precision
-  c = float((-X(b) + s) * 0.5f);
-  b = float((-X(b) - s) * 0.5f);
+  const Real s = sqrtf(disc);  // one operation: rounds as at working precision
+  c = Real((-X(b) + s) * 0.5f);
+  b = Real((-X(b) - s) * 0.5f);
   if (c <= 0.1f && b <= 0.1f) return rootsNone;
   if (b <= 0.1f) b = c;
   return rootsCross;
@@ -39,12 +39,12 @@ inline int16_t SphereRoots(float& b, float& c) {
 // at the first best root at or below stopAt (never, by default). It runs
 // for every ray, so it is inlined into each caller, with its quadratic.
 template <class Quadratic>
-[[gnu::always_inline]] inline int NearestRoot(unsigned tried, Quadratic&& quadratic, float& nearest,
-                float stopAt = std::numeric_limits<float>::quiet_NaN()) {
+[[gnu::always_inline]] inline int NearestRoot(unsigned tried, Quadratic&& quadratic, Real& nearest,
+                Real stopAt = std::numeric_limits<float>::quiet_NaN()) {
   int found = -1;
   for (int i = 0; i < sphereCount; ++i) {
     if (!(tried >> i & 1)) continue;
-    float b, c;
+    Real b, c;
     if (!quadratic(i, b, c)) continue;
     if (SphereRoots(b, c) != rootsNone && b < nearest) {
       nearest = b;

@@ -15,14 +15,14 @@ inline X Dot(const Vector& a, const Vector& b) {
 
 // out = a x b.
 inline void Cross(const Vector& a, const Vector& b, Vector& out) {
-  out.x = float(X(a.y) * b.z - X(b.y) * a.z);
-  out.y = float(X(b.x) * a.z - X(a.x) * b.z);
-  out.z = float(X(a.x) * b.y - X(b.x) * a.y);
+  out.x = Real(X(a.y) * b.z - X(b.y) * a.z);
+  out.y = Real(X(b.x) * a.z - X(a.x) * b.z);
+  out.z = Real(X(a.x) * b.y - X(b.x) * a.y);
 }
 
 // Scales (x, y, z) to unit length; a zero vector becomes (+0, +0, +0).
-inline void Normalize(float& x, float& y, float& z) {
-  const float length = float(Sqrt((X(x) * x + X(y) * y) + X(z) * z));
+inline void Normalize(Real& x, Real& y, Real& z) {
+  const Real length = Real(Sqrt((X(x) * x + X(y) * y) + X(z) * z));
   if (length == 0) {
     x = y = z = 0;
     return;
@@ -34,8 +34,8 @@ inline void Normalize(float& x, float& y, float& z) {
 inline void Normalize(Vector& v) { Normalize(v.x, v.y, v.z); }
 
 // 1, 2 or 3 for the axis of largest magnitude; ties go to the lower axis.
-inline float DominantAxis(const Vector& v) {
-  float best = fabsf(v.x), axis = 1;
+inline Real DominantAxis(const Vector& v) {
+  Real best = fabsf(v.x), axis = 1;
   if (fabsf(v.y) > best) best = fabsf(v.y), axis = 2;
   if (fabsf(v.z) > best) axis = 3;
   return axis;
@@ -50,9 +50,9 @@ inline int16_t Low16(X y) {
 }
 
 // Ceiling of a fractional x; a whole x goes to the even of x and x + 1.
-inline int16_t RoundUp(float x) { return Low16(X(x) + 0.5f); }
+inline int16_t RoundUp(Real x) { return Low16(X(x) + 0.5f); }
 
 // Floor of x, but a fraction above 1 - 17/2^24 counts as the next whole number.
-inline int16_t RoundDown(float x) { return Low16(X(x) + -0.4999989867210388f); }
+inline int16_t RoundDown(Real x) { return Low16(X(x) + -0.4999989867210388f); }
 
 }  // namespace orbeline

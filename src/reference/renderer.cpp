@@ -26,10 +26,10 @@ void RenderFrame(const World& world, Random& random, Frame& frame) {
 
 void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                std::vector<FarFloorPixel>& far) {
-  const float rowSquareSum = RowSquareSum(r);
+  const Real rowSquareSum = RowSquareSum(r);
   for (int x = 0; x < screenWidth; ++x) {
     int colour;
-    float farLight = 0;
+    Real farLight = 0;
     if (ShadePixel(world, spans, x, r, rowSquareSum, colour, farLight)) {
       DrawPixel(x, 199 - r, colour, farLight, frame, far);
     }
@@ -37,21 +37,26 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 }
 
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
-                float rowSquareSum, int& colour, float& farLight) {
+                Real rowSquareSum, int& colour, Real& farLight) {
+  // The floor only for a ray that meets no sphere, lit step by step.
   const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
-  FloorSample floor;
-  SampleFloor(world.scene, ray, floor);
-  return orbeline::ShadePixel<Exhaustive>(world, anySphereShadows, spans, x, ray, floor, anyBlocker,
-                                          colour, farLight);
+  Real nearestDistance = 1e9f;
+  const int nearest = NearestFromEye<Exhaustive>(world.scene, spans, x, ray, nearestDistance);
+  if (nearest >= 0) {
+    CountEvent(Event::spherePixel);
+    colour = ShadeSphere<Exhaustive>(world, anySphereShadows, nearest, nearestDistance, ray);
+    return true;
+  }
+  return ShadeFloor<Exhaustive>(world.scene, ray, colour, farLight);
 }
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity) {
+                    const Vector& normal, Real& intensity) {
   orbeline::LightIntensity<Exhaustive>(scene, point, view, normal, intensity);
 }
 
-void TraceReflection(const World& world, Vector& point, Vector& direction, float& accumulated,
-                     float& depth) {
+void TraceReflection(const World& world, Vector& point, Vector& direction, Real& accumulated,
+                     Real& depth) {
   orbeline::TraceReflection<Exhaustive>(world, anySphereShadows, point, direction, accumulated, depth);
 }
 

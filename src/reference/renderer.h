@@ -1,7 +1,8 @@
 // The plain renderer the tests hold the product to: the renderer's own steps
 // without any of the work it saves, so no pixel cache, no sphere or shadow
-// candidates, no miss tests, the arc tangent at working precision, and the
-// rows one after the other on one thread.
+// candidates, no miss tests, the arc tangent at working precision, the floor
+// lit only where a ray meets no sphere, and the rows one after the other on
+// one thread.
 #pragma once
 
 #include <vector>
@@ -28,12 +29,12 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
 // One pixel: false when nothing is hit; colour -1 and farLight for a far
 // floor pixel.
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
-                float rowSquareSum, int& colour, float& farLight);
+                Real rowSquareSum, int& colour, Real& farLight);
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity);
-void TraceReflection(const World& world, Vector& point, Vector& direction, float& accumulated,
-                     float& depth);
+                    const Vector& normal, Real& intensity);
+void TraceReflection(const World& world, Vector& point, Vector& direction, Real& accumulated,
+                     Real& depth);
 X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere);
 
 }  // namespace orbeline::reference

@@ -10,12 +10,12 @@
 namespace orbeline {
 
 constexpr int screenWidth = 320, screenHeight = 200;
-constexpr float eyeDepth = 0 - eye.z;  // from the eye to the image plane
+constexpr Real eyeDepth = 0 - eye.z;  // from the eye to the image plane
 
 struct RowTables {
   int16_t squares[321];  // squareTable[i] = squares[i + 160] = i * i
   Vector rowNormals[screenHeight];
-  float rowOffsets[screenHeight];
+  Real rowOffsets[screenHeight];
 
   int16_t squareTable(int i) const { return squares[i + 160]; }
 };
@@ -23,8 +23,8 @@ struct RowTables {
 void PrepareRowTables(RowTables& tables);
 
 // dy^2 + dz^2 of row r, formed once per row.
-float RowSquareSum(int r);
+Real RowSquareSum(int r);
 // Unit direction of the ray from the eye through (x, r, 0).
-Vector PixelRay(const RowTables& tables, int x, int r, float rowSquareSum);
+Vector PixelRay(const RowTables& tables, int x, int r, Real rowSquareSum);
 
 }  // namespace orbeline

@@ -9,29 +9,27 @@ namespace orbeline {
 
 namespace {
 
-constexpr float farFloorZ = 32766;
+// A floor base shade 0..255 lit by light.
+int FloorShade(int32_t floorBase, Real light) {
+  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
+}
+
+}  // namespace
 
 bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& hitPoint) {
-  const float d = float(Dot(floor.normal, ray));
+  const Real d = Real(Dot(floor.normal, ray));
   if (d == 0) return false;
-  const float t = -floor.eyeTerm / d;
+  const Real t = -floor.eyeTerm / d;
   if (!(t > 0 && t < 1e9f)) return false;
   offset = {t * ray.x, t * ray.y, t * ray.z};
   hitPoint = {eye.x + offset.x, eye.y + offset.y, eye.z + offset.z};
   return true;
 }
 
-// A floor base shade 0..255 lit by light.
-int FloorShade(int32_t floorBase, float light) {
-  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
-}
-
-int FloorColour(const Vector& hitPoint, float light) {
+int FloorColour(const Vector& hitPoint, Real light) {
   // Stripes by depth: floor(z) AND 255 on the 32-bit value.
   return FloorShade(RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255, light);
 }
-
-}  // namespace
 
 // The view argument of the floor's light is the offset from the eye, not a
 // unit vector.
@@ -42,14 +40,14 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor) {
     return;
   }
   floor.kind = !(floor.point.z < farFloorZ) ? FloorSample::farFloor : FloorSample::nearFloor;
-  float term[lightCount];
+  Real term[lightCount];
   for (int l = 0; l < lightCount; ++l) {
     Vector toLight;
     LampOffset(scene.lights[l], floor.point, toLight, floor.lampDistance[l]);
     term[l] = LampTerm(toLight, floor.lampDistance[l], offset, scene.floorPlane.normal);
   }
   for (int shadowed = 0; shadowed < 4; ++shadowed) {
-    float total = 0;
+    Real total = 0;
     for (int l = 0; l < lightCount; ++l) {
       if (!(shadowed >> l & 1)) total = AddLight(total, term[l]);
     }

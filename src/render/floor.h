@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/events.h"
 #include "render/lighting.h"
 #include "render/shortcuts.h"
 #include "scene/scene.h"
@@ -14,12 +15,22 @@ namespace orbeline {
 struct Frame;
 class Random;
 
+// Rays from the eye meet the floor farther than this depth only near the
+// horizon, where the floor's base shade is noise.
+constexpr Real farFloorZ = 32766;
+
+// The primary ray's floor point, and the offset from the eye to it: false
+// when the ray does not meet the floor in front of the eye.
+bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& hitPoint);
+// The colour of a near floor point with this light: stripes by depth.
+int FloorColour(const Vector& hitPoint, Real light);
+
 // What a primary ray's floor point needs, whatever the spheres.
 struct FloorSample {
   enum Kind : uint8_t { noFloor, nearFloor, farFloor };  // far: z at or beyond 32766
   Vector point;
-  float lampDistance[lightCount];
-  float light[4];     // by the set of shadowed lamps (bit l: lamp l)
+  Real lampDistance[lightCount];
+  Real light[4];     // by the set of shadowed lamps (bit l: lamp l)
   uint8_t colour[4];  // near floor: the colour for that light
   Kind kind;
 };
@@ -40,11 +51,34 @@ int ShadowedLamps(const Scene& scene, const FloorSample& floor,
   return shadowed;
 }
 
+// The floor steps of a primary ray that meets no sphere, one after the
+// other: false when it meets no floor; colour -1 and farLight for a far
+// floor pixel. The view argument of the light is the offset from the eye.
+template <class Policy>
+bool ShadeFloor(const Scene& scene, const Vector& ray, int& colour, Real& farLight) {
+  Vector offset, point;
+  if (!FloorPoint(scene.floorPlane, ray, offset, point)) {
+    CountEvent(Event::emptyPixel);
+    return false;
+  }
+  Real light;
+  LightIntensity<Policy>(scene, point, offset, scene.floorPlane.normal, light);
+  if (!(point.z < farFloorZ)) {
+    CountEvent(Event::farFloorPixel);
+    farLight = light;
+    colour = -1;
+  } else {
+    CountEvent(Event::floorPixel);
+    colour = FloorColour(point, light);
+  }
+  return true;
+}
+
 // A far floor pixel, whose base shade is a fresh random number: drawn after
 // its row, in column order, so any row order gives one sequence.
 struct FarFloorPixel {
   int16_t x, line;
-  float light;
+  Real light;
 };
 // Colour of a far floor pixel from base RoundToInteger(Random * 3 + 128).
 void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame);

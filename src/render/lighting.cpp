@@ -14,47 +14,48 @@ X Power82(X s) {
 
 }  // namespace
 
-void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, float& term) {
+void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, Real& term) {
   constexpr int diffuseFactor = 125, highlightFactor = 127;
-  constexpr float lampWeight = 0.4f;
-  const float cosine = float(Dot(normal, toLight));
-  const float k = float(X(2) * cosine);
-  const Vector mirrored{float(X(k) * normal.x - toLight.x), float(X(k) * normal.y - toLight.y),
-                        float(X(k) * normal.z - toLight.z)};
-  const float s = float(Dot(view, mirrored));
+  constexpr Real lampWeight = 0.4f;
+  const Real cosine = Real(Dot(normal, toLight));
+  const Real k = Real(X(2) * cosine);
+  const Vector mirrored{Real(X(k) * normal.x - toLight.x), Real(X(k) * normal.y - toLight.y),
+                        Real(X(k) * normal.z - toLight.z)};
+  const Real s = Real(Dot(view, mirrored));
   // The highlight s^82 counts 1 above s = 1 and nothing at or below s = 0.
   const X diffuse = X(cosine) * diffuseFactor;
   const X lit = s <= 0  ? diffuse
                 : s > 1 ? diffuse + highlightFactor
                         : Power82(s) * highlightFactor + diffuse;
-  term = float(lit * lampWeight);
+  term = Real(lit * lampWeight);
 }
 
-void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist) {
+void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& dist) {
   toLight = {lamp.position.x - point.x, lamp.position.y - point.y,
              lamp.position.z - point.z};
-  dist = float(Sqrt(Dot(toLight, toLight)));
+  dist = Real(Sqrt(Dot(toLight, toLight)));
 }
 
-float LampTerm(Vector toLight, float dist, const Vector& view, const Vector& normal) {
+Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal) {
+  const EventSpan span(Event::litLamp);
   toLight = {toLight.x / dist, toLight.y / dist, toLight.z / dist};
-  float term;
+  Real term;
   LightTerm(toLight, view, normal, term);
   return term;
 }
 
-float AddLight(float total, float term) { return total + term; }
+Real AddLight(Real total, Real term) { return total + term; }
 
-float ClampLight(float total) {
+Real ClampLight(Real total) {
   if (total > 254) total = 254;
   if (total < 0) total = 0;
   return total;
 }
 
-template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&, float,
+template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&, Real,
                                   unsigned);
 template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        float&, const unsigned (&)[lightCount]);
+                                        Real&, const unsigned (&)[lightCount]);
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such

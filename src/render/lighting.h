@@ -3,6 +3,7 @@
 
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
+#include "render/events.h"
 #include "render/shortcuts.h"
 #include "scene/scene.h"
 
@@ -14,15 +15,15 @@ constexpr unsigned everySphere = (1u << sphereCount) - 1;
 constexpr unsigned anyBlocker[lightCount] = {everySphere, everySphere};
 
 // One unblocked lamp: diffuse 125 cos plus a highlight 127 s^82, times 0.4.
-void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, float& term);
+void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, Real& term);
 
 // The steps of LightIntensity, for callers that keep some of them:
 // toLight = lamp - point and its length dist; the lamp's term; the running
 // sum and its final clamp to 0..254.
-void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, float& dist);
-float LampTerm(Vector toLight, float dist, const Vector& view, const Vector& normal);
-float AddLight(float total, float term);
-float ClampLight(float total);
+void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& dist);
+Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal);
+Real AddLight(Real total, Real term);
+Real ClampLight(Real total);
 
 // True when some sphere blocks the path from point to the lamp, whose
 // offset toLight = lamp - point has the length dist: the first sphere (in
@@ -30,13 +31,13 @@ float ClampLight(float total);
 // spheres in candidates are tried; the others must be known to give no hit.
 template <class Policy = Shortcuts>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              float dist, unsigned candidates);
+              Real dist, unsigned candidates);
 
 // Sum over the lamps that no sphere blocks, clamped to 0..254. candidates,
 // per lamp, may leave out spheres known not to shadow point.
 template <class Policy = Shortcuts>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity,
+                    const Vector& normal, Real& intensity,
                     const unsigned (&candidates)[lightCount] = anyBlocker);
 
 // For points on each sphere, per lamp, the spheres that may shadow them
@@ -56,32 +57,38 @@ constexpr SphereShadows anySphereShadows = [] {
 
 template <class Policy>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              float dist, unsigned candidates) {
-  float blocker = 9.9e9f;
-  const auto quadratic = [&](int i, float& b, float& c) {
+              Real dist, unsigned candidates) {
+  const EventSpan span(Event::shadowTest);
+  Real blocker = 9.9e9f;
+  const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
     if (!Policy::MayBlock(point, lamp, toLight, dist, s)) return false;
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-    b = float(2 * Dot(toLight, w) / dist);
-    c = float(Dot(w, w) - s.radiusSq);
+    b = Real(2 * Dot(toLight, w) / dist);
+    c = Real(Dot(w, w) - s.radiusSq);
     return true;
   };
   // A nearer blocker lowers the bar for later ones; the first within the
-  // lamp's distance ends the search.
-  return NearestRoot(candidates, quadratic, blocker, dist) >= 0 && dist >= blocker;
+  // lamp's distance ends the search. The plain steps try every sphere up to
+  // that one, or all of them.
+  const int found = NearestRoot(candidates, quadratic, blocker, dist);
+  const bool shadowed = found >= 0 && dist >= blocker;
+  CountEvent(Event::shadowTest, uint32_t(shadowed ? found + 1 : sphereCount));
+  return shadowed;
 }
 
 template <class Policy>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, float& intensity,
+                    const Vector& normal, Real& intensity,
                     const unsigned (&candidates)[lightCount]) {
-  float total = 0;
+  Real total = 0;
   for (int l = 0; l < lightCount; ++l) {
     const Light& lamp = scene.lights[l];
     Vector toLight;
-    float dist;
+    Real dist;
     LampOffset(lamp, point, toLight, dist);
     if (!Shadowed<Policy>(scene, lamp, point, toLight, dist, candidates[l])) {
+      CountEvent(Event::litLamp);
       total = AddLight(total, LampTerm(toLight, dist, view, normal));
     }
   }
@@ -89,8 +96,8 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
 }
 
 extern template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&,
-                                         float, unsigned);
+                                         Real, unsigned);
 extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
-                                               const Vector&, float&, const unsigned (&)[lightCount]);
+                                               const Vector&, Real&, const unsigned (&)[lightCount]);
 
 }  // namespace orbeline

@@ -43,7 +43,7 @@ void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCach
 
 void PreparePixelCache(const World& world, PixelCache& cache) {
   for (int r = firstImageRow; r <= lastImageRow; ++r) {
-    const float rowSquareSum = RowSquareSum(r);
+    const Real rowSquareSum = RowSquareSum(r);
     for (int x = 0; x < screenWidth; ++x) {
       PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
       p.ray = PixelRay(world.tables, x, r, rowSquareSum);

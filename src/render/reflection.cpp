@@ -2,7 +2,7 @@
 
 namespace orbeline {
 
-template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&, float&,
-                                         float&);
+template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&, Real&,
+                                         Real&);
 
 }  // namespace orbeline

@@ -10,42 +10,54 @@
 
 namespace orbeline {
 
+// The sphere nearest along the mirror ray from point, -1 for none; inlined
+// into the bounce loop, as NearestRoot is.
+template <class Policy>
+[[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, const Vector& point, const Vector& direction,
+                       Real& nearestDistance) {
+  CountEvent(Event::mirrorRay);
+  const EventSpan span(Event::mirrorRay);
+  return NearestRoot(
+      everySphere,
+      [&](int i, Real& b, Real& c) {
+        const Sphere& s = scene.spheres[i];
+        if (!Policy::MayMeet(point, direction, s)) return false;
+        const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+        b = Real(2 * Dot(direction, w));
+        c = Real(Dot(w, w) - s.radiusSq);
+        return true;
+      },
+      nearestDistance);
+}
+
 // Adds the mirror's share of the light at each mirrored sphere hit to
 // accumulated; point and direction move to each new hit, depth counts the
 // bounces. shadows: the shadow candidates of points on each sphere.
 template <class Policy = Shortcuts>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
-                     Vector& direction, float& accumulated, float& depth) {
+                     Vector& direction, Real& accumulated, Real& depth) {
   const Scene& scene = world.scene;
   // Each bounce is one turn of this loop, as the recursion on the same four
   // arguments would be.
   for (;;) {
     if (accumulated >= 255 || depth > 3) return;
-    float nearestDistance = 9999;
-    const int nearest = NearestRoot(
-        everySphere,
-        [&](int i, float& b, float& c) {
-          const Sphere& s = scene.spheres[i];
-          if (!Policy::MayMeet(point, direction, s)) return false;
-          const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-          b = float(2 * Dot(direction, w));
-          c = float(Dot(w, w) - s.radiusSq);
-          return true;
-        },
-        nearestDistance);
+    Real nearestDistance = 9999;
+    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, nearestDistance);
     if (nearest < 0) return;
+    CountEvent(Event::mirrorBounce);
+    const EventSpan span(Event::mirrorBounce);
     SurfaceHit hit;
-    const float light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
+    const Real light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
     point = hit.point;
     direction = hit.mirror;
     accumulated = ScaleByTexture<Policy>(world.textures, scene.spheres[nearest], hit.normal,
                                          AddMirrored(accumulated, light), bounceTextureDivisor);
     if (accumulated > 255) return;
-    depth = float(X(depth) + 1);
+    depth = Real(X(depth) + 1);
   }
 }
 
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                float&, float&);
+                                                Real&, Real&);
 
 }  // namespace orbeline

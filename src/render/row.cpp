@@ -16,7 +16,7 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
       }
     }
     int colour;
-    float farLight = 0;
+    Real farLight = 0;
     if (ShadePixel<Shortcuts>(world, shadows, spans, x, p.ray, p.floor, candidates, colour, farLight)) {
       DrawPixel(x, line, colour, farLight, frame, far);
     }

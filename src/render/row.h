@@ -7,6 +7,7 @@
 #include "arith/numeric.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
+#include "render/events.h"
 #include "render/floor.h"
 #include "render/lighting.h"
 #include "render/pixel_cache.h"
@@ -23,21 +24,40 @@ namespace orbeline {
 // plus the mirror's share of what the mirror ray gathers, scaled by the
 // texture.
 template <class Policy = Shortcuts>
-int ShadeSphere(const World& world, const SphereShadows& shadows, int index, float t,
+int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Real t,
                 const Vector& ray) {
   SurfaceHit hit;
-  const float light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
-  float reflectedLight = 0;
+  const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
+  Real reflectedLight = 0;
   if (light < 255) {
-    float bounceDepth = 0;
+    Real bounceDepth = 0;
     TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth);
   }
-  float pixelShade = AddMirrored(light, reflectedLight);
+  Real pixelShade = AddMirrored(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;
   pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
                                       pixelShade, pixelTextureDivisor);
   if (pixelShade > 255) pixelShade = 255;
   return RoundToInteger(pixelShade, "RenderFrame");
+}
+
+// The sphere nearest along the primary ray of column x among those whose
+// span holds x, -1 for none; nearestDistance starts as the bound and ends
+// as the distance.
+template <class Policy = Shortcuts>
+int NearestFromEye(const Scene& scene, const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
+                   Real& nearestDistance) {
+  const EventSpan span(Event::sphereTest);  // counted with the row's spans
+  return NearestRoot(
+      SpheresAt(spans, x),
+      [&](int i, Real& b, Real& c) {
+        const Sphere& s = scene.spheres[i];
+        if (!Policy::MayMeetFromEye(s, ray)) return false;
+        b = Real(2 * Dot(s.toEye, ray));
+        c = s.eyeTerm;
+        return true;
+      },
+      nearestDistance);
 }
 
 // The pixel steps of column x, given its primary ray and floor sample:
@@ -48,36 +68,36 @@ template <class Policy = Shortcuts>
 bool ShadePixel(const World& world, const SphereShadows& shadows,
                 const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
                 const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
-                int& colour, float& farLight) {
+                int& colour, Real& farLight) {
   const Scene& scene = world.scene;
-  float nearestDistance = 1e9f;
-  const int nearestSphere = NearestRoot(
-      SpheresAt(spans, x),
-      [&](int i, float& b, float& c) {
-        const Sphere& s = scene.spheres[i];
-        if (!Policy::MayMeetFromEye(s, ray)) return false;
-        b = float(2 * Dot(s.toEye, ray));
-        c = s.eyeTerm;
-        return true;
-      },
-      nearestDistance);
+  Real nearestDistance = 1e9f;
+  const int nearestSphere = NearestFromEye<Policy>(scene, spans, x, ray, nearestDistance);
   if (nearestSphere >= 0) {
+    CountEvent(Event::spherePixel);
     colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
     return true;
   }
-  if (floor.kind == FloorSample::noFloor) return false;
+  if (floor.kind == FloorSample::noFloor) {
+    CountEvent(Event::emptyPixel);
+    return false;
+  }
   const int shadowed = ShadowedLamps<Policy>(scene, floor, floorCandidates);
+  static_assert(lightCount == 2);
+  static constexpr uint8_t litLamps[4] = {2, 1, 1, 0};  // by the set of shadowed lamps
+  CountEvent(Event::litLamp, litLamps[shadowed]);
   if (floor.kind == FloorSample::farFloor) {
+    CountEvent(Event::farFloorPixel);
     farLight = floor.light[shadowed];
     colour = -1;
   } else {
+    CountEvent(Event::floorPixel);
     colour = floor.colour[shadowed];
   }
   return true;
 }
 
 // A shaded pixel onto line: plotted, or appended to far for a far floor one.
-inline void DrawPixel(int x, int line, int colour, float farLight, Frame& frame,
+inline void DrawPixel(int x, int line, int colour, Real farLight, Frame& frame,
                       std::vector<FarFloorPixel>& far) {
   if (colour < 0) {
     far.push_back({int16_t(x), int16_t(line), farLight});

@@ -26,12 +26,12 @@ struct RowSpan {
 };
 
 // Signed distance of the sphere's centre from the row plane N . X + D = 0.
-inline float CentreDistance(const Sphere& sphere, const Vector& N, const float& D) {
+inline Real CentreDistance(const Sphere& sphere, const Vector& N, const Real& D) {
   const Vector& C = sphere.centre;
-  return float(((X(C.x) * N.x + X(N.y) * C.y) + X(N.z) * C.z) + D);
+  return Real(((X(C.x) * N.x + X(N.y) * C.y) + X(N.z) * C.z) + D);
 }
 
-void ComputeRowSpan(const Sphere& sphere, const Vector& rowNormal, const float& rowOffset,
+void ComputeRowSpan(const Sphere& sphere, const Vector& rowNormal, const Real& rowOffset,
                     const Vector& rowOrigin, const Vector& rowDirection, RowSpan& span);
 
 // The spans of a frame drawn from row 20 upwards keep a sphere passed once

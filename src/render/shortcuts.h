@@ -24,7 +24,7 @@ struct Shortcuts {
   static bool MayMeetFromEye(const Sphere& s, const Vector& ray) {
     return MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm));
   }
-  static bool MayBlock(const Vector& point, const Light& lamp, const Vector& toLight, float dist,
+  static bool MayBlock(const Vector& point, const Light& lamp, const Vector& toLight, Real dist,
                        const Sphere& s) {
     return MayShadow(point, lamp.position, s) && MayHitSphere(point, toLight, dist, s);
   }

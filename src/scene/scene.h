@@ -3,20 +3,22 @@
 
 #include <cstdint>
 
+#include "arith/extended.h"
+
 namespace orbeline {
 
 class Random;
 
 struct Vector {
-  float x, y, z;
+  Real x, y, z;
 };
 
 struct Sphere {
   Vector centre;
-  float radius;
-  float radiusSq;   // radius * radius
+  Real radius;
+  Real radiusSq;   // radius * radius
   Vector toEye;     // eye - centre
-  float eyeTerm;    // toEye . toEye - radius^2
+  Real eyeTerm;    // toEye . toEye - radius^2
   int16_t spin;     // texture column offset, 0..126
   int16_t texture;  // texture slot 0 or 1, -1 for none
 };
@@ -28,8 +30,8 @@ struct Light {
 // Points P with normal . P + offset = 0.
 struct Plane {
   Vector normal;
-  float offset;
-  float eyeTerm;  // normal . eye + offset
+  Real offset;
+  Real eyeTerm;  // normal . eye + offset
 };
 
 constexpr int sphereCount = 3;

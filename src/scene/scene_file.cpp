@@ -100,21 +100,26 @@ struct Reader {
   [[noreturn]] void Fail(const std::string& field, const std::string& why) const {
     throw Rejected(file, field.empty() ? why : field + ": " + why);
   }
+  // optional: fields that may be left out.
   void OnlyKeys(const json& object, const std::string& field,
-                std::initializer_list<const char*> keys) const {
+                std::initializer_list<const char*> keys,
+                std::initializer_list<const char*> optional = {}) const {
     if (!object.is_object()) Fail(field, "must be an object");
     // An unknown field first: a misspelt one would otherwise be reported
     // only as the right one missing.
     for (const auto& item : object.items()) {
       bool known = false;
       std::string list;
-      for (const char* k : keys) {
-        known |= item.key() == k;
-        list += std::string(list.empty() ? "" : ", ") + k;
+      for (const std::initializer_list<const char*>& set : {keys, optional}) {
+        for (const char* k : set) {
+          known |= item.key() == k;
+          list += std::string(list.empty() ? "" : ", ") + k;
+        }
       }
       if (!known) {
         Fail(field.empty() ? item.key() : field + "." + item.key(),
-             "is not a known field (" + std::string(keys.size() == 1 ? "the only field here is " : "the fields here are ") +
+             "is not a known field (" +
+                 std::string(keys.size() + optional.size() == 1 ? "the only field here is " : "the fields here are ") +
                  list + ")");
       }
     }
@@ -152,7 +157,10 @@ void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& s
   }
   const Reader read{fileName};
   const json& root = document.root;
-  read.OnlyKeys(root, "", {"spheres"});
+  // A frame drawn at a period pace also names the pace and its time.
+  read.OnlyKeys(root, "", {"spheres"}, {"pace", "time"});
+  if (root.contains("pace") && !root["pace"].is_string()) read.Fail("pace", "must be a text");
+  if (root.contains("time")) read.Real(root["time"], "time");
   const json& list = root["spheres"];
   if (!list.is_array() || list.size() != sphereCount) read.Fail("spheres", "must be a list of exactly 3 spheres");
 
@@ -181,8 +189,14 @@ void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& s
   for (int i = 0; i < sphereCount; ++i) scene.spheres[i] = spheres[i];
 }
 
-std::string FormatSceneFile(const Scene& scene) {
-  std::string out = "{\"spheres\": [\n";
+std::string FormatSceneFile(const Scene& scene, const PacedTime* paced) {
+  std::string out = "{";
+  if (paced) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", double(paced->seconds));
+    out += "\"pace\": \"" + paced->pace + "\", \"time\": " + time + ",\n ";
+  }
+  out += "\"spheres\": [\n";
   for (int i = 0; i < sphereCount; ++i) {
     const Sphere& s = scene.spheres[i];
     out += "  {\"centre\": [" + Number(s.centre.x) + ", " + Number(s.centre.y) + ", " +

@@ -13,6 +13,13 @@ namespace orbeline {
 // Sets the three spheres (derived fields included) from the text of a scene
 // file; throws Rejected naming the file and the field at fault.
 void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& scene);
-std::string FormatSceneFile(const Scene& scene);
+
+// A picture drawn at a period pace: the pace's name and the time printed.
+// A scene file may carry them ("pace", "time"); they are not read.
+struct PacedTime {
+  std::string pace;
+  float seconds;
+};
+std::string FormatSceneFile(const Scene& scene, const PacedTime* paced = nullptr);
 
 }  // namespace orbeline

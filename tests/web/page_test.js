@@ -1,9 +1,10 @@
 // The page in Debian's Chromium, headless, served from 127.0.0.1: the first
 // picture for ?seed=3 equals the native program's, pixel for pixel on lines
-// 20..179 through the colour table; a key or a click ends the demo, leaving
-// the text panel with the banner; a missing and a rejected texture map show
-// the desktop program's texts; a bad seed and a page opened from disk are
-// refused with one line.
+// 20..179 through the colour table; at ?pace=486dx2-66 the picture grows
+// row by row over its period time and is the native one; a key or a click
+// ends the demo, leaving the text panel with the banner; a missing and a
+// rejected texture map show the desktop program's texts; a bad seed, a
+// pace that is none and a page opened from disk are refused with one line.
 //   node page_test.js SITE NATIVE_PROGRAM
 // playwright-core is looked up through NODE_PATH; the browser is the first
 // chromium on PATH, or ORBELINE_CHROMIUM.
@@ -175,6 +176,46 @@ async function main() {
       await page.close();
     });
 
+    await check('?pace=486dx2-66 grows the picture over its period time, into the native one', async () => {
+      const errors = [];
+      const native = nativeFrames(binary, site, 1, 1)[0];
+      const page = await open(browser, `${base}/index.html?seed=1&pace=486dx2-66`, errors);
+      await waitForState(page, 'rendering');
+      const started = Date.now();
+      // Lines of the picture already as the native one, and lines still black.
+      const lines = async () => {
+        const data = await page.evaluate(
+          () => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data));
+        let drawn = 0, black = 0;
+        for (let y = firstLine; y <= lastLine; ++y) {
+          let same = true, dark = true, nativeDark = true;
+          for (let x = 0; x < width; ++x) {
+            const i = y * width + x, c = native.pixels[i];
+            const rgb = [data[4 * i], data[4 * i + 1], data[4 * i + 2]];
+            same &&= rgb.every((v, k) => v === native.palette[3 * c + k]);
+            dark &&= rgb.every((v) => v === 0);
+            nativeDark &&= c === 0;
+          }
+          drawn += same && !nativeDark;
+          black += dark && !nativeDark;
+        }
+        return { drawn, black };
+      };
+      await page.waitForTimeout(1200);
+      const half = await lines();
+      console.log(`  1.2 s in: ${half.drawn} lines drawn, ${half.black} still black`);
+      expect(half.drawn > 0 && half.black > 0, `mid-picture: ${JSON.stringify(half)}`);
+      await waitForState(page, 'picture');
+      const took = (Date.now() - started) / 1000;
+      const done = await lines();
+      expect(done.black === 0 && done.drawn > 100, `the finished picture: ${JSON.stringify(done)}`);
+      expect(took > 2.5, `the picture took ${took} s, not the period's seconds`);
+      const printed = await page.evaluate(() => document.body.dataset.pictures);
+      expect(printed === '1', `pictures ${printed}`);
+      expect(errors.length === 0, errors.join('\n'));
+      await page.close();
+    });
+
     await check('a click on the page ends the demo as a key does', async () => {
       const errors = [];
       const page = await open(browser, `${base}/index.html`, errors);
@@ -215,10 +256,12 @@ async function main() {
       await page.close();
     });
 
-    await check('a seed that is no number, and the page opened as a file, get one line each', async () => {
+    await check('a seed that is no number, a pace that is none, and the page opened as a file, get one line each', async () => {
       const cases = [
         [`${base}/index.html?seed=abc`, 'orbeline: ?seed=abc is not a number (for example ?seed=3)'],
         [`${base}/index.html?seed=`, 'orbeline: ?seed= is not a number (for example ?seed=3)'],
+        [`${base}/index.html?pace=486`,
+         'orbeline: ?pace=486 is not a pace (one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100)'],
         ['file://' + path.resolve(site, 'index.html'), 'orbeline: this page must be served, not opened as a file ' +
          '(in its folder: python3 -m http.server 8000, then open http://localhost:8000/)'],
       ];

@@ -1,0 +1,66 @@
+// The events of a row that the time model of a period PC prices: the steps
+// the plain renderer takes for that row, counted the same whatever work the
+// renderer saves (a shadow test left out because the sphere is known to
+// miss still counts, since the plain steps solve for it).
+#pragma once
+
+#include <cstdint>
+
+namespace orbeline {
+
+enum class Event : uint8_t {
+  row,            // the row's set-up: key poll, row values
+  span,           // the columns of a sphere not yet passed below the row
+  floorPixel,     // a near floor pixel: its ray, floor point, lamp offsets, stripe, colour
+  farFloorPixel,  // a floor pixel at z 32766 or beyond, with its random base shade
+  emptyPixel,     // a ray that meets nothing: its ray and the floor test
+  spherePixel,    // a sphere seen directly: ray, hit, normal, view, mirror ray, shade
+  sphereTest,     // the primary ray against a sphere whose span holds the column
+  shadowTest,     // a ray towards a lamp against one sphere
+  litLamp,        // the diffuse and highlight term of a lamp no sphere blocks
+  mirrorRay,      // a mirror ray against the three spheres
+  mirrorBounce,   // a mirror ray that met a sphere: the hit, its light and what it adds
+  textureLookup,  // the blend of four texels at a textured sphere's point
+};
+constexpr int eventKinds = int(Event::textureLookup) + 1;
+
+struct RowEvents {
+  uint32_t count[eventKinds] = {};
+
+  uint32_t& operator[](Event e) { return count[int(e)]; }
+  uint32_t operator[](Event e) const { return count[int(e)]; }
+  RowEvents& operator+=(const RowEvents& other) {
+    for (int k = 0; k < eventKinds; ++k) count[k] += other.count[k];
+    return *this;
+  }
+  bool operator==(const RowEvents&) const = default;
+};
+
+// The tally of the steps this thread is rendering; like the arithmetic's
+// flags, cleared before a row and read after it.
+inline thread_local RowEvents rowEvents;
+
+inline void CountEvent(Event e, uint32_t n = 1) { rowEvents.count[int(e)] += n; }
+
+// The events counted since the last call, and a fresh tally.
+inline RowEvents TakeRowEvents() {
+  const RowEvents taken = rowEvents;
+  rowEvents = {};
+  return taken;
+}
+
+}  // namespace orbeline
+
+#ifdef ORBELINE_EVENT_SPANS
+// A build that counts the operations of each event (with counting
+// arithmetic) marks where they run.
+#include ORBELINE_EVENT_SPANS
+#else
+namespace orbeline {
+// From here to the end of the enclosing block the operations belong to an
+// event, for a build that counts each event's operations; nothing here.
+struct [[maybe_unused]] EventSpan {
+  constexpr explicit EventSpan(Event) {}
+};
+}  // namespace orbeline
+#endif

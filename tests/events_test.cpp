@@ -1,0 +1,113 @@
+// The events a row's steps are priced by: the renderer, whatever work it
+// saves, counts what the plain steps do, and those counts are the spheres
+// the plain steps really try.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "driver/row_workers.h"
+#include "driver/start_up.h"
+#include "reference/exhaustive.h"
+#include "reference/renderer.h"
+#include "render/row.h"
+#include "support.h"
+
+namespace orbeline {
+namespace {
+
+// The plain steps, noting every sphere they solve for.
+struct Observing : reference::Exhaustive {
+  static inline uint32_t fromEye = 0, towardsLamps = 0, alongMirrors = 0;
+  static bool MayMeetFromEye(const Sphere&, const Vector&) { return ++fromEye; }
+  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&) {
+    return ++towardsLamps;
+  }
+  static bool MayMeet(const Vector&, const Vector&, const Sphere&) { return ++alongMirrors; }
+};
+
+class Events : public testing::Test {
+ protected:
+  void SetUp() override {
+    product = std::make_unique<Demo>();
+    plain = std::make_unique<Demo>();
+    test::PrepareDemo(*product, ASSETS_DIR, 2);
+    test::PrepareDemo(*plain, ASSETS_DIR, 2);
+    cache = std::make_unique<PixelCache>();
+    PreparePixelCache(product->world, *cache);
+  }
+  std::unique_ptr<Demo> product, plain;
+  std::unique_ptr<PixelCache> cache;
+  static constexpr int scenes = 60;
+};
+
+TEST_F(Events, TheRendererCountsThePlainSteps) {
+  RowEvents total;
+  for (int n = 1; n <= scenes; ++n) {
+    PlaceSpheres(product->world.scene, product->random);
+    plain->world.scene = product->world.scene;
+    PassedRows passed;
+    FindPassedRows(product->world, passed);
+    SphereShadows shadows;
+    FindSphereShadows(product->world.scene, shadows);
+    const FrameJob job{product->world, product->frame, *cache, passed, shadows};
+    for (int r = firstImageRow; r <= lastImageRow; ++r) {
+      std::vector<FarFloorPixel> far;
+      const RowEvents counted = RenderRowChecked(job, r, far);
+      TakeRowEvents();
+      RowSpan spans[sphereCount];
+      RowSpans(plain->world, passed, r, spans);
+      reference::RenderRow(plain->world, spans, r, plain->frame, far);
+      const RowEvents expected = TakeRowEvents();
+      for (int k = 0; k < eventKinds; ++k) {
+        ASSERT_EQ(counted.count[k], expected.count[k]) << "scene " << n << ", row " << r << ", event " << k;
+      }
+      total += counted;
+    }
+  }
+  for (int k = 0; k < eventKinds; ++k) EXPECT_GT(total.count[k], 0u) << "event " << k << " never came up";
+  EXPECT_EQ(total[Event::row], uint32_t(scenes * imageRows));
+  EXPECT_EQ(total[Event::floorPixel] + total[Event::farFloorPixel] + total[Event::emptyPixel] +
+                total[Event::spherePixel],
+            uint32_t(scenes * imageRows * screenWidth));
+}
+
+// Each sphere test counted is a sphere solved for: from the eye, and towards
+// a lamp up to the first blocker; a mirror ray solves for all three.
+TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
+  const World& world = plain->world;
+  for (int n = 1; n <= 20; ++n) {
+    PlaceSpheres(plain->world.scene, plain->random);
+    PassedRows passed;
+    FindPassedRows(world, passed);
+    for (int r = firstImageRow; r <= lastImageRow; r += 7) {
+      TakeRowEvents();
+      RowSpan spans[sphereCount];
+      RowSpans(world, passed, r, spans);
+      const Real rowSquareSum = RowSquareSum(r);
+      Observing::fromEye = Observing::towardsLamps = Observing::alongMirrors = 0;
+      uint32_t mirrorRays = 0;
+      for (int x = 0; x < screenWidth; ++x) {
+        const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
+        Real t = 1e9f;
+        const int s = NearestFromEye<Observing>(world.scene, spans, x, ray, t);
+        int colour;
+        Real farLight;
+        if (s >= 0) {
+          const uint32_t before = Observing::alongMirrors;
+          ShadeSphere<Observing>(world, anySphereShadows, s, t, ray);
+          mirrorRays += (Observing::alongMirrors - before) / sphereCount;
+        } else {
+          ShadeFloor<Observing>(world.scene, ray, colour, farLight);
+        }
+      }
+      const RowEvents counted = TakeRowEvents();
+      EXPECT_EQ(counted[Event::sphereTest], Observing::fromEye) << "scene " << n << ", row " << r;
+      EXPECT_EQ(counted[Event::shadowTest], Observing::towardsLamps) << "scene " << n << ", row " << r;
+      EXPECT_EQ(counted[Event::mirrorRay], mirrorRays) << "scene " << n << ", row " << r;
+      EXPECT_LE(counted[Event::mirrorBounce], mirrorRays);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orbeline
