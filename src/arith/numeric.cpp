@@ -27,8 +27,9 @@ void ClearMachineFlags() {}
 
 }  // namespace
 
-#ifdef ORBELINE_SOFT_EXTENDED
-// The soft type's sticky flags stand for the x87 unit's.
+#if defined(ORBELINE_SOFT_EXTENDED) && !defined(ORBELINE_ARITHMETIC_HEADER)
+// The soft type's sticky flags stand for the x87 unit's (a counting build
+// brings its own type, and has only the machine's flags).
 void ClearArithmetic() {
   softFlags &= ~(softOverflow | softDivisionByZero);
   ClearMachineFlags();
