@@ -28,11 +28,12 @@ FUZZ_SECONDS ?= 60
 # the terminal (tmux) and browser tests, which test no arithmetic (and the
 # window, which is not built), and the runs under address-space limits,
 # which qemu's code buffer alone exceeds. The renderer against the plain
-# one runs 24 pictures a seed there instead of 220.
+# one runs 24 pictures a seed there instead of 220, and the time model's
+# table, which no CPU changes, is recounted only natively.
 HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 ARM64_BUILD ?= $(BUILD)-arm64
 ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgif-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
-ARM64_LEFT_OUT = ^web_|^Terminal\.|^TerminalErrors\.|^TextureCommand\.TooLargeForTheMemoryThereIs$$|^CommandLine\.TooLittleMemory$$|$(ARM64_NO_OWN_PATH)
+ARM64_LEFT_OUT = ^web_|^Terminal\.|^TerminalErrors\.|^TextureCommand\.TooLargeForTheMemoryThereIs$$|^CommandLine\.TooLittleMemory$$|^EventTable\.|$(ARM64_NO_OWN_PATH)
 # Under the emulator the program's own path (/proc/self/exe) is the
 # emulator's, so the installed-data folder and the package are not tried.
 ARM64_NO_OWN_PATH = ^Install\.|^debian_package_|^CommandLine\.BadTextureMaps$$
