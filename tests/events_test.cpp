@@ -19,10 +19,10 @@ namespace {
 struct Observing : reference::Exhaustive {
   static inline uint32_t fromEye = 0, towardsLamps = 0, alongMirrors = 0;
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return ++fromEye; }
-  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&) {
+  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&, bool) {
     return ++towardsLamps;
   }
-  static bool MayMeet(const Vector&, const Vector&, const Sphere&) { return ++alongMirrors; }
+  static bool MayMeet(const Vector&, const Vector&, const Sphere&, bool) { return ++alongMirrors; }
 };
 
 class Events : public testing::Test {
@@ -89,7 +89,7 @@ TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
       for (int x = 0; x < screenWidth; ++x) {
         const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
         Real t = 1e9f;
-        const int s = NearestFromEye<Observing>(world.scene, spans, x, ray, t);
+        const int s = NearestFromEye<Observing>(world.scene, SpheresAt(spans, x), ray, t);
         int colour;
         Real farLight;
         if (s >= 0) {

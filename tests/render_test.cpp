@@ -594,7 +594,7 @@ bool Shade(const World& world, const RowSpan (&spans)[sphereCount], int x, int r
   const Vector ray = PixelRay(world.tables, x, r, RowSquareSum(r));
   FloorSample floor;
   SampleFloor(world.scene, ray, floor);
-  return ShadePixel(world, shadows, spans, x, ray, floor, anyBlocker, colour, farLight);
+  return ShadePixel(world, shadows, SpheresAt(spans, x), ray, floor, anyBlocker, colour, farLight);
 }
 
 // The renderer's rows, from the pixel cache and the sphere shadows found

@@ -38,6 +38,23 @@ inline bool MayHitSphere(const Vector& origin, const Vector& direction, double l
   return MayHit(DotD(direction, w) / length, ww - s.radiusSq, ww + s.radiusSq + 1);
 }
 
+// The same test for a ray from a point of the sphere itself, w = origin -
+// centre being the radius long up to rounding: c = ww - rr is then near 0.
+// A ray heading out with t = d.w / length >= 0.06, |c| <= 1e-3 (each with a
+// slack of 2^-40 of the magnitudes, which covers the roundings of b and c
+// to float and of the exact dot products) has b >= 0.1199 and |c| <= 1.001e-3
+// as SphereRoots gets them: disc >= 0.0104 > 0.01, so it crosses, with
+// roots -b - s < 0 and (s - b) / 2 <= 0.004004 / (4 b) < 0.1, none usable.
+// Other rays are left to MayHit.
+inline bool MayLeaveSphere(const Vector& origin, const Vector& direction, double length,
+                           const Sphere& s) {
+  const Vector w{origin.x - s.centre.x, origin.y - s.centre.y, origin.z - s.centre.z};
+  const double ww = DotD(w, w), c = ww - s.radiusSq, tl = DotD(direction, w);
+  const double slack = 0x1p-40 * (ww + s.radiusSq + 1);
+  if (tl >= length * (0.06 + slack) && std::fabs(c) + slack <= 1e-3) return false;
+  return MayHit(tl / length, c, ww + s.radiusSq + 1);
+}
+
 // The shadow ray from point towards lamp against a sphere, from the
 // distance of the centre to the line through point and lamp: with a = centre
 // - lamp and v = point - lamp, that distance squared is aa - (a.v)^2 / vv.

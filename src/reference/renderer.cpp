@@ -41,7 +41,7 @@ bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, 
   // The floor only for a ray that meets no sphere, lit step by step.
   const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
   Real nearestDistance = 1e9f;
-  const int nearest = NearestFromEye<Exhaustive>(world.scene, spans, x, ray, nearestDistance);
+  const int nearest = NearestFromEye<Exhaustive>(world.scene, SpheresAt(spans, x), ray, nearestDistance);
   if (nearest >= 0) {
     CountEvent(Event::spherePixel);
     colour = ShadeSphere<Exhaustive>(world, anySphereShadows, nearest, nearestDistance, ray);

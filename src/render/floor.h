@@ -43,6 +43,10 @@ int ShadowedLamps(const Scene& scene, const FloorSample& floor,
                   const unsigned (&candidates)[lightCount]) {
   int shadowed = 0;
   for (int l = 0; l < lightCount; ++l) {
+    if (candidates[l] == 0) {
+      Unblocked();
+      continue;
+    }
     const Vector& lamp = scene.lights[l].position;
     const Vector toLight{lamp.x - floor.point.x, lamp.y - floor.point.y, lamp.z - floor.point.z};
     shadowed |= Shadowed<Policy>(scene, scene.lights[l], floor.point, toLight,

@@ -53,9 +53,9 @@ Real ClampLight(Real total) {
 }
 
 template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&, Real,
-                                  unsigned);
+                                  unsigned, int);
 template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        Real&, const unsigned (&)[lightCount]);
+                                        Real&, const unsigned (&)[lightCount], int);
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such

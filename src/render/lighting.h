@@ -29,16 +29,24 @@ Real ClampLight(Real total);
 // offset toLight = lamp - point has the length dist: the first sphere (in
 // index order) whose usable distance is not beyond the lamp. Only the
 // spheres in candidates are tried; the others must be known to give no hit.
+// from: the sphere whose surface point is on, -1 for none.
 template <class Policy = Shortcuts>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              Real dist, unsigned candidates);
+              Real dist, unsigned candidates, int from = -1);
+
+// Shadowed for a point that no sphere can block: the plain steps try them all.
+inline bool Unblocked() {
+  CountEvent(Event::shadowTest, sphereCount);
+  return false;
+}
 
 // Sum over the lamps that no sphere blocks, clamped to 0..254. candidates,
-// per lamp, may leave out spheres known not to shadow point.
+// per lamp, may leave out spheres known not to shadow point; from as for
+// Shadowed.
 template <class Policy = Shortcuts>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, Real& intensity,
-                    const unsigned (&candidates)[lightCount] = anyBlocker);
+                    const unsigned (&candidates)[lightCount] = anyBlocker, int from = -1);
 
 // For points on each sphere, per lamp, the spheres that may shadow them
 // (the sphere itself always among them), found once per scene.
@@ -57,12 +65,12 @@ constexpr SphereShadows anySphereShadows = [] {
 
 template <class Policy>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              Real dist, unsigned candidates) {
+              Real dist, unsigned candidates, int from) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::MayBlock(point, lamp, toLight, dist, s)) return false;
+    if (!Policy::MayBlock(point, lamp, toLight, dist, s, i == from)) return false;
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
     b = Real(2 * Dot(toLight, w) / dist);
     c = Real(Dot(w, w) - s.radiusSq);
@@ -80,14 +88,14 @@ bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const 
 template <class Policy>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, Real& intensity,
-                    const unsigned (&candidates)[lightCount]) {
+                    const unsigned (&candidates)[lightCount], int from) {
   Real total = 0;
   for (int l = 0; l < lightCount; ++l) {
     const Light& lamp = scene.lights[l];
     Vector toLight;
     Real dist;
     LampOffset(lamp, point, toLight, dist);
-    if (!Shadowed<Policy>(scene, lamp, point, toLight, dist, candidates[l])) {
+    if (!Shadowed<Policy>(scene, lamp, point, toLight, dist, candidates[l], from)) {
       CountEvent(Event::litLamp);
       total = AddLight(total, LampTerm(toLight, dist, view, normal));
     }
@@ -96,8 +104,9 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
 }
 
 extern template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&,
-                                         Real, unsigned);
+                                         Real, unsigned, int);
 extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
-                                               const Vector&, Real&, const unsigned (&)[lightCount]);
+                                               const Vector&, Real&, const unsigned (&)[lightCount],
+                                               int);
 
 }  // namespace orbeline

@@ -6,7 +6,9 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
                const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                std::vector<FarFloorPixel>& far) {
   const int line = 199 - r;
-  unsigned candidates[lightCount];
+  uint8_t held[screenWidth];
+  ColumnSpheres(spans, held);
+  unsigned candidates[lightCount] = {};
   for (int x = 0; x < screenWidth; ++x) {
     const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
     if (x % PixelCache::blockWidth == 0) {
@@ -17,7 +19,7 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
     }
     int colour;
     Real farLight = 0;
-    if (ShadePixel<Shortcuts>(world, shadows, spans, x, p.ray, p.floor, candidates, colour, farLight)) {
+    if (ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight)) {
       DrawPixel(x, line, colour, farLight, frame, far);
     }
   }

@@ -31,7 +31,7 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   Real reflectedLight = 0;
   if (light < 255) {
     Real bounceDepth = 0;
-    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth);
+    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth, index);
   }
   Real pixelShade = AddMirrored(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;
@@ -41,15 +41,14 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   return RoundToInteger(pixelShade, "RenderFrame");
 }
 
-// The sphere nearest along the primary ray of column x among those whose
-// span holds x, -1 for none; nearestDistance starts as the bound and ends
-// as the distance.
+// The sphere nearest along a primary ray among those in held (the spheres
+// whose span holds its column), -1 for none; nearestDistance starts as the
+// bound and ends as the distance.
 template <class Policy = Shortcuts>
-int NearestFromEye(const Scene& scene, const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
-                   Real& nearestDistance) {
+int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& nearestDistance) {
   const EventSpan span(Event::sphereTest);  // counted with the row's spans
   return NearestRoot(
-      SpheresAt(spans, x),
+      held,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
         if (!Policy::MayMeetFromEye(s, ray)) return false;
@@ -60,18 +59,17 @@ int NearestFromEye(const Scene& scene, const RowSpan (&spans)[sphereCount], int 
       nearestDistance);
 }
 
-// The pixel steps of column x, given its primary ray and floor sample:
-// false when nothing is hit (the pixel keeps the screen's colour); colour
-// -1 and farLight for a far floor pixel. floorCandidates: per lamp, the
-// spheres that may shadow the floor point.
+// The pixel steps of a column, given its primary ray, floor sample and the
+// spheres whose span holds it: false when nothing is hit (the pixel keeps
+// the screen's colour); colour -1 and farLight for a far floor pixel.
+// floorCandidates: per lamp, the spheres that may shadow the floor point.
 template <class Policy = Shortcuts>
-bool ShadePixel(const World& world, const SphereShadows& shadows,
-                const RowSpan (&spans)[sphereCount], int x, const Vector& ray,
+bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held, const Vector& ray,
                 const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
                 int& colour, Real& farLight) {
   const Scene& scene = world.scene;
   Real nearestDistance = 1e9f;
-  const int nearestSphere = NearestFromEye<Policy>(scene, spans, x, ray, nearestDistance);
+  const int nearestSphere = NearestFromEye<Policy>(scene, held, ray, nearestDistance);
   if (nearestSphere >= 0) {
     CountEvent(Event::spherePixel);
     colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);

@@ -1,5 +1,8 @@
 #include "render/row_span.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cmath>
 
 #include "geometry/vector_ops.h"
@@ -107,6 +110,17 @@ void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spa
                                     : s.state == spanPartial ? uint32_t(s.lastColumn - s.firstColumn + 1)
                                                              : 0);
     }
+  }
+}
+
+void ColumnSpheres(const RowSpan (&spans)[sphereCount], uint8_t (&held)[screenWidth]) {
+  std::fill(std::begin(held), std::end(held), uint8_t(0));
+  for (int i = 0; i < sphereCount; ++i) {
+    const RowSpan& s = spans[i];
+    if (s.state != spanWhole && s.state != spanPartial) continue;
+    const int first = s.state == spanWhole ? 0 : s.firstColumn;
+    const int last = s.state == spanWhole ? screenWidth - 1 : s.lastColumn;
+    for (int x = first; x <= last; ++x) held[x] = uint8_t(held[x] | 1u << i);
   }
 }
 

@@ -51,4 +51,7 @@ inline unsigned SpheresAt(const RowSpan (&spans)[sphereCount], int x) {
   return held;
 }
 
+// SpheresAt for every column of the row at once.
+void ColumnSpheres(const RowSpan (&spans)[sphereCount], uint8_t (&held)[screenWidth]);
+
 }  // namespace orbeline

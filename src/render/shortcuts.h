@@ -2,10 +2,11 @@
 // full steps. The steps that trace rays take such a policy type:
 //   ArcTangent                     the texture's longitude arc tangent
 //   MayMeetFromEye(sphere, ray)    false: the primary ray gives no usable root
-//   MayBlock(point, lamp, toLight, dist, sphere)
+//   MayBlock(point, lamp, toLight, dist, sphere, fromIt)
 //                                  false: the sphere does not block the lamp
-//   MayMeet(origin, direction, sphere)
+//   MayMeet(origin, direction, sphere, fromIt)
 //                                  false: the mirror ray gives no usable root
+// fromIt: the ray starts on that sphere's surface.
 #pragma once
 
 #include <cmath>
@@ -25,11 +26,12 @@ struct Shortcuts {
     return MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm));
   }
   static bool MayBlock(const Vector& point, const Light& lamp, const Vector& toLight, Real dist,
-                       const Sphere& s) {
+                       const Sphere& s, bool fromIt) {
+    if (fromIt) return MayLeaveSphere(point, toLight, dist, s);
     return MayShadow(point, lamp.position, s) && MayHitSphere(point, toLight, dist, s);
   }
-  static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s) {
-    return MayHitSphere(origin, direction, 1, s);
+  static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s, bool fromIt) {
+    return fromIt ? MayLeaveSphere(origin, direction, 1, s) : MayHitSphere(origin, direction, 1, s);
   }
 };
 

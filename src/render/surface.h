@@ -49,7 +49,8 @@ Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index,
                    const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
   hit = HitSurface(scene.spheres[index], origin, direction, t);
   Real light;
-  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows.onSphere[index]);
+  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows.onSphere[index],
+                         index);
   return light;
 }
 
