@@ -19,10 +19,10 @@ namespace {
 struct Observing : reference::Exhaustive {
   static inline uint32_t fromEye = 0, towardsLamps = 0, alongMirrors = 0;
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return ++fromEye; }
-  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&, bool) {
+  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&, const RayStart*) {
     return ++towardsLamps;
   }
-  static bool MayMeet(const Vector&, const Vector&, const Sphere&, bool) { return ++alongMirrors; }
+  static bool MayMeet(const Vector&, const Vector&, const Sphere&, const RayStart*) { return ++alongMirrors; }
 };
 
 class Events : public testing::Test {

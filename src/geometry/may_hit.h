@@ -38,21 +38,40 @@ inline bool MayHitSphere(const Vector& origin, const Vector& direction, double l
   return MayHit(DotD(direction, w) / length, ww - s.radiusSq, ww + s.radiusSq + 1);
 }
 
-// The same test for a ray from a point of the sphere itself, w = origin -
-// centre being the radius long up to rounding: c = ww - rr is then near 0.
-// A ray heading out with t = d.w / length >= 0.06, |c| <= 1e-3 (each with a
-// slack of 2^-40 of the magnitudes, which covers the roundings of b and c
-// to float and of the exact dot products) has b >= 0.1199 and |c| <= 1.001e-3
-// as SphereRoots gets them: disc >= 0.0104 > 0.01, so it crosses, with
-// roots -b - s < 0 and (s - b) / 2 <= 0.004004 / (4 b) < 0.1, none usable.
-// Other rays are left to MayHit.
-inline bool MayLeaveSphere(const Vector& origin, const Vector& direction, double length,
-                           const Sphere& s) {
-  const Vector w{origin.x - s.centre.x, origin.y - s.centre.y, origin.z - s.centre.z};
-  const double ww = DotD(w, w), c = ww - s.radiusSq, tl = DotD(direction, w);
-  const double slack = 0x1p-40 * (ww + s.radiusSq + 1);
-  if (tl >= length * (0.06 + slack) && std::fabs(c) + slack <= 1e-3) return false;
-  return MayHit(tl / length, c, ww + s.radiusSq + 1);
+// Where a ray starts on a sphere's surface (sphere -1: elsewhere), as the
+// test for rays leaving it needs: w = point - centre as SphereRoots gets
+// it, and whether c = ww - rr is near 0, as it is on the surface.
+struct RayStart {
+  int sphere = -1;
+  double w[3] = {};
+  double c = 0, magnitude = 0;
+  double outward = 0;  // the least t / length of a ray heading out; +inf when c is not near 0
+};
+
+// A ray from a point of the sphere with t = d.w / length >= 0.06 and
+// |c| <= 1e-3 (each with a slack of 2^-40 of the magnitudes, which covers
+// the roundings of b and c to float and of the exact dot products) has
+// b >= 0.1199 and |c| <= 1.001e-3 as SphereRoots gets them: disc >= 0.0104
+// > 0.01, so it crosses, with roots -b - s < 0 and (s - b) / 2 <= 0.004004 /
+// (4 b) < 0.1, none usable.
+inline RayStart StartOnSphere(const Vector& point, const Sphere& s, int index) {
+  const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+  RayStart start;
+  start.sphere = index;
+  start.w[0] = w.x, start.w[1] = w.y, start.w[2] = w.z;
+  const double ww = DotD(w, w);
+  start.c = ww - s.radiusSq;
+  start.magnitude = ww + s.radiusSq + 1;
+  const double slack = 0x1p-40 * start.magnitude;
+  start.outward = std::fabs(start.c) + slack <= 1e-3 ? 0.06 + slack : INFINITY;
+  return start;
+}
+
+// MayHitSphere for a ray from start's point on that sphere.
+inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, double length) {
+  const double tl = start.w[0] * direction.x + start.w[1] * direction.y + start.w[2] * direction.z;
+  if (tl >= length * start.outward) return false;
+  return MayHit(tl / length, start.c, start.magnitude);
 }
 
 // The shadow ray from point towards lamp against a sphere, from the

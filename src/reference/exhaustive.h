@@ -11,10 +11,10 @@ struct Exhaustive {
   using ArcTangent = WorkingArcTangent;
 
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
-  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&, bool) {
+  static bool MayBlock(const Vector&, const Light&, const Vector&, Real, const Sphere&, const RayStart*) {
     return true;
   }
-  static bool MayMeet(const Vector&, const Vector&, const Sphere&, bool) { return true; }
+  static bool MayMeet(const Vector&, const Vector&, const Sphere&, const RayStart*) { return true; }
 };
 
 }  // namespace orbeline::reference

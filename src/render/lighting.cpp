@@ -53,9 +53,9 @@ Real ClampLight(Real total) {
 }
 
 template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&, Real,
-                                  unsigned, int);
+                                  unsigned, const RayStart&);
 template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        Real&, const unsigned (&)[lightCount], int);
+                                        Real&, const unsigned (&)[lightCount], const RayStart&);
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such

@@ -1,6 +1,7 @@
 // Light at a surface point from both lamps, with sphere shadows.
 #pragma once
 
+#include "geometry/may_hit.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
 #include "render/events.h"
@@ -29,10 +30,10 @@ Real ClampLight(Real total);
 // offset toLight = lamp - point has the length dist: the first sphere (in
 // index order) whose usable distance is not beyond the lamp. Only the
 // spheres in candidates are tried; the others must be known to give no hit.
-// from: the sphere whose surface point is on, -1 for none.
+// from: where point lies on a sphere's surface, if it does.
 template <class Policy = Shortcuts>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              Real dist, unsigned candidates, int from = -1);
+              Real dist, unsigned candidates, const RayStart& from = {});
 
 // Shadowed for a point that no sphere can block: the plain steps try them all.
 inline bool Unblocked() {
@@ -46,7 +47,8 @@ inline bool Unblocked() {
 template <class Policy = Shortcuts>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, Real& intensity,
-                    const unsigned (&candidates)[lightCount] = anyBlocker, int from = -1);
+                    const unsigned (&candidates)[lightCount] = anyBlocker,
+                    const RayStart& from = {});
 
 // For points on each sphere, per lamp, the spheres that may shadow them
 // (the sphere itself always among them), found once per scene.
@@ -65,12 +67,12 @@ constexpr SphereShadows anySphereShadows = [] {
 
 template <class Policy>
 bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              Real dist, unsigned candidates, int from) {
+              Real dist, unsigned candidates, const RayStart& from) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::MayBlock(point, lamp, toLight, dist, s, i == from)) return false;
+    if (!Policy::MayBlock(point, lamp, toLight, dist, s, i == from.sphere ? &from : nullptr)) return false;
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
     b = Real(2 * Dot(toLight, w) / dist);
     c = Real(Dot(w, w) - s.radiusSq);
@@ -88,7 +90,7 @@ bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const 
 template <class Policy>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, Real& intensity,
-                    const unsigned (&candidates)[lightCount], int from) {
+                    const unsigned (&candidates)[lightCount], const RayStart& from) {
   Real total = 0;
   for (int l = 0; l < lightCount; ++l) {
     const Light& lamp = scene.lights[l];
@@ -104,9 +106,9 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
 }
 
 extern template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&,
-                                         Real, unsigned, int);
+                                         Real, unsigned, const RayStart&);
 extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
                                                const Vector&, Real&, const unsigned (&)[lightCount],
-                                               int);
+                                               const RayStart&);
 
 }  // namespace orbeline

@@ -10,11 +10,11 @@
 
 namespace orbeline {
 
-// The sphere nearest along the mirror ray from point, a point of sphere
-// from, -1 for none; inlined into the bounce loop, as NearestRoot is.
+// The sphere nearest along the mirror ray from point, which lies where
+// from says, -1 for none; inlined into the bounce loop, as NearestRoot is.
 template <class Policy>
 [[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, const Vector& point,
-                                                     const Vector& direction, int from,
+                                                     const Vector& direction, const RayStart& from,
                                                      Real& nearestDistance) {
   CountEvent(Event::mirrorRay);
   const EventSpan span(Event::mirrorRay);
@@ -22,7 +22,7 @@ template <class Policy>
       everySphere,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
-        if (!Policy::MayMeet(point, direction, s, i == from)) return false;
+        if (!Policy::MayMeet(point, direction, s, i == from.sphere ? &from : nullptr)) return false;
         const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
         b = Real(2 * Dot(direction, w));
         c = Real(Dot(w, w) - s.radiusSq);
@@ -34,10 +34,10 @@ template <class Policy>
 // Adds the mirror's share of the light at each mirrored sphere hit to
 // accumulated; point and direction move to each new hit, depth counts the
 // bounces. shadows: the shadow candidates of points on each sphere; from:
-// the sphere point lies on, -1 for none.
+// where point lies on a sphere, if it does.
 template <class Policy = Shortcuts>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
-                     Vector& direction, Real& accumulated, Real& depth, int from = -1) {
+                     Vector& direction, Real& accumulated, Real& depth, RayStart from = {}) {
   const Scene& scene = world.scene;
   // Each bounce is one turn of this loop, as the recursion on the same four
   // arguments would be.
@@ -56,11 +56,11 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
                                          AddMirrored(accumulated, light), bounceTextureDivisor);
     if (accumulated > 255) return;
     depth = Real(X(depth) + 1);
-    from = nearest;
+    from = hit.start;
   }
 }
 
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                Real&, Real&, int);
+                                                Real&, Real&, RayStart);
 
 }  // namespace orbeline

@@ -31,7 +31,7 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   Real reflectedLight = 0;
   if (light < 255) {
     Real bounceDepth = 0;
-    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth, index);
+    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth, hit.start);
   }
   Real pixelShade = AddMirrored(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;

@@ -2,11 +2,12 @@
 // full steps. The steps that trace rays take such a policy type:
 //   ArcTangent                     the texture's longitude arc tangent
 //   MayMeetFromEye(sphere, ray)    false: the primary ray gives no usable root
-//   MayBlock(point, lamp, toLight, dist, sphere, fromIt)
+//   MayBlock(point, lamp, toLight, dist, sphere, leaving)
 //                                  false: the sphere does not block the lamp
-//   MayMeet(origin, direction, sphere, fromIt)
+//   MayMeet(origin, direction, sphere, leaving)
 //                                  false: the mirror ray gives no usable root
-// fromIt: the ray starts on that sphere's surface.
+// leaving: where the ray starts on that sphere's surface, null when it
+// starts elsewhere.
 #pragma once
 
 #include <cmath>
@@ -26,12 +27,13 @@ struct Shortcuts {
     return MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm));
   }
   static bool MayBlock(const Vector& point, const Light& lamp, const Vector& toLight, Real dist,
-                       const Sphere& s, bool fromIt) {
-    if (fromIt) return MayLeaveSphere(point, toLight, dist, s);
+                       const Sphere& s, const RayStart* leaving) {
+    if (leaving) return MayLeaveSphere(*leaving, toLight, dist);
     return MayShadow(point, lamp.position, s) && MayHitSphere(point, toLight, dist, s);
   }
-  static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s, bool fromIt) {
-    return fromIt ? MayLeaveSphere(origin, direction, 1, s) : MayHitSphere(origin, direction, 1, s);
+  static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s,
+                      const RayStart* leaving) {
+    return leaving ? MayLeaveSphere(*leaving, direction, 1) : MayHitSphere(origin, direction, 1, s);
   }
 };
 

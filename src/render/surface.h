@@ -4,6 +4,7 @@
 #pragma once
 
 #include "arith/extended.h"
+#include "geometry/may_hit.h"
 #include "geometry/vector_ops.h"
 #include "render/events.h"
 #include "render/lighting.h"
@@ -24,6 +25,7 @@ struct SurfaceHit {
   Vector normal;  // (point - centre) / radius, not normalised again
   Vector view;    // unit, from the point back to the ray's origin
   Vector mirror;  // the ray's direction mirrored at the normal
+  RayStart start; // the point, as rays leaving it start
 };
 
 // The ray from origin along the unit direction meets sphere s at distance t.
@@ -48,9 +50,10 @@ template <class Policy>
 Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index,
                    const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
   hit = HitSurface(scene.spheres[index], origin, direction, t);
+  hit.start = StartOnSphere(hit.point, scene.spheres[index], index);
   Real light;
   LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows.onSphere[index],
-                         index);
+                         hit.start);
   return light;
 }
 
