@@ -30,7 +30,16 @@ struct PixelCache {
 };
 void PreparePixelCache(const World& world, PixelCache& cache);
 
+// How a lamp sees a sphere, for the blocks' tests: the offset a = centre -
+// lamp, aa and its length, and the sphere's reach, its radius plus the
+// test's margin for those two lengths.
+struct LampView {
+  double a[3], aa, length, reach;
+};
+using LampViews = LampView[lightCount][sphereCount];
+void ViewSpheresFromLamps(const Scene& scene, LampViews& views);
+
 // The spheres that may shadow some floor point of the block from lamp l.
-unsigned BlockShadowCandidates(const Scene& scene, const PixelCache::Block& block, int l);
+unsigned BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block, int l);
 
 }  // namespace orbeline

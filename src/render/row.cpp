@@ -8,13 +8,15 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
   const int line = 199 - r;
   uint8_t held[screenWidth];
   ColumnSpheres(spans, held);
+  LampViews views;
+  ViewSpheresFromLamps(world.scene, views);
   unsigned candidates[lightCount] = {};
   for (int x = 0; x < screenWidth; ++x) {
     const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
     if (x % PixelCache::blockWidth == 0) {
       const PixelCache::Block& block = cache.blocks[r - firstImageRow][x / PixelCache::blockWidth];
       for (int l = 0; l < lightCount; ++l) {
-        candidates[l] = block.floor ? BlockShadowCandidates(world.scene, block, l) : 0;
+        candidates[l] = block.floor ? BlockShadowCandidates(views, block, l) : 0;
       }
     }
     int colour;
