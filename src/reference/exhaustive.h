@@ -2,6 +2,7 @@
 // and the arc tangent is taken at working precision throughout.
 #pragma once
 
+#include "geometry/may_hit.h"
 #include "scene/scene.h"
 #include "texture/sample_texture.h"
 
@@ -15,6 +16,7 @@ struct Exhaustive {
     return true;
   }
   static bool MayMeet(const Vector&, const Vector&, const Sphere&, const RayStart*) { return true; }
+  static RayStart StartOn(const Vector&, const Sphere&, int) { return {}; }
 };
 
 }  // namespace orbeline::reference

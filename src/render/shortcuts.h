@@ -7,7 +7,8 @@
 //   MayMeet(origin, direction, sphere, leaving)
 //                                  false: the mirror ray gives no usable root
 // leaving: where the ray starts on that sphere's surface, null when it
-// starts elsewhere.
+// starts elsewhere, as
+//   StartOn(point, sphere, index)  gives it for a point of that sphere
 #pragma once
 
 #include <cmath>
@@ -30,6 +31,9 @@ struct Shortcuts {
                        const Sphere& s, const RayStart* leaving) {
     if (leaving) return MayLeaveSphere(*leaving, toLight, dist);
     return MayShadow(point, lamp.position, s) && MayHitSphere(point, toLight, dist, s);
+  }
+  static RayStart StartOn(const Vector& point, const Sphere& s, int index) {
+    return StartOnSphere(point, s, index);
   }
   static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s,
                       const RayStart* leaving) {

@@ -50,7 +50,7 @@ template <class Policy>
 Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index,
                    const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
   hit = HitSurface(scene.spheres[index], origin, direction, t);
-  hit.start = StartOnSphere(hit.point, scene.spheres[index], index);
+  hit.start = Policy::StartOn(hit.point, scene.spheres[index], index);
   Real light;
   LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows.onSphere[index],
                          hit.start);
