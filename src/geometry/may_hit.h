@@ -74,19 +74,35 @@ inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, doubl
   return MayHit(tl / length, start.c, start.magnitude);
 }
 
-// The shadow ray from point towards lamp against a sphere, from the
-// distance of the centre to the line through point and lamp: with a = centre
-// - lamp and v = point - lamp, that distance squared is aa - (a.v)^2 / vv.
-// The margin of 2^-17 of the squared lengths covers the rounded offsets
-// and directions the exact test works from.
-inline bool MayShadow(const Vector& point, const Vector& lamp, const Sphere& s) {
-  const double vx = double(point.x) - lamp.x, vy = double(point.y) - lamp.y, vz = double(point.z) - lamp.z;
-  const double ax = double(s.centre.x) - lamp.x, ay = double(s.centre.y) - lamp.y,
-               az = double(s.centre.z) - lamp.z;
-  const double vv = vx * vx + vy * vy + vz * vz, aa = ax * ax + ay * ay + az * az;
-  const double av = ax * vx + ay * vy + az * vz;
-  const double margin = 0x1p-17 * (vv + aa + s.radiusSq) + 1e-30;
-  return (aa - s.radiusSq - margin) * vv <= av * av;
+// How a lamp sees a sphere, for the shadow rays: a = centre - lamp, and aa
+// less and plus the radius squared. The default leaves no ray out.
+struct LampSphere {
+  double a[3] = {};
+  double aaLess = -INFINITY, aaMore = 0;
+};
+inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
+  LampSphere view;
+  view.a[0] = double(s.centre.x) - lamp.x, view.a[1] = double(s.centre.y) - lamp.y,
+  view.a[2] = double(s.centre.z) - lamp.z;
+  const double aa = view.a[0] * view.a[0] + view.a[1] * view.a[1] + view.a[2] * view.a[2];
+  view.aaLess = aa - s.radiusSq, view.aaMore = aa + s.radiusSq;
+  return view;
+}
+
+// The shadow ray from a point towards the lamp against a sphere, from the
+// distance of the centre to the line through point and lamp: with
+// v = point - lamp, that distance squared is aa - (a.v)^2 / vv, and the
+// sphere is left out when (aa - rr - m) vv > (a.v)^2, m = 2^-17 (vv + aa +
+// rr) covering the rounded offsets and directions the exact test works from.
+// v is taken as -toLight and vv as dist^2, each the float the exact test
+// has: |v' - v| <= 2^-24 |v| and vv' = vv (1 +- 2^-21), which move (a.v)^2
+// by at most 2^-22 aa vv and the left side by 2^-21 aa vv; the margin m' =
+// 2^-16 (vv' + aa + rr) exceeds m by at least 2^-17 aa, more than both.
+inline bool MayShadow(const LampSphere& view, const Vector& toLight, Real dist) {
+  const double vv = double(dist) * dist;
+  const double av = -(view.a[0] * toLight.x + view.a[1] * toLight.y + view.a[2] * toLight.z);
+  const double margin = 0x1p-16 * (vv + view.aaMore) + 1e-30;
+  return !((view.aaLess - margin) * vv > av * av);
 }
 
 }  // namespace orbeline

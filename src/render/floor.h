@@ -39,7 +39,7 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor);
 // The set of lamps (bit l: lamp l) that spheres hide from the floor point;
 // candidates per lamp as for Shadowed.
 template <class Policy = Shortcuts>
-int ShadowedLamps(const Scene& scene, const FloorSample& floor,
+int ShadowedLamps(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
                   const unsigned (&candidates)[lightCount]) {
   int shadowed = 0;
   for (int l = 0; l < lightCount; ++l) {
@@ -49,8 +49,8 @@ int ShadowedLamps(const Scene& scene, const FloorSample& floor,
     }
     const Vector& lamp = scene.lights[l].position;
     const Vector toLight{lamp.x - floor.point.x, lamp.y - floor.point.y, lamp.z - floor.point.z};
-    shadowed |= Shadowed<Policy>(scene, scene.lights[l], floor.point, toLight,
-                                 floor.lampDistance[l], candidates[l]) << l;
+    shadowed |= Shadowed<Policy>(scene, shadows, l, floor.point, toLight, floor.lampDistance[l],
+                                 candidates[l]) << l;
   }
   return shadowed;
 }

@@ -52,10 +52,10 @@ Real ClampLight(Real total) {
   return total;
 }
 
-template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&, Real,
-                                  unsigned, const RayStart&);
+template bool Shadowed<Shortcuts>(const Scene&, const SphereShadows&, int, const Vector&,
+                                  const Vector&, Real, unsigned, const RayStart&);
 template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        Real&, const unsigned (&)[lightCount], const RayStart&);
+                                        Real&, const SphereShadows&, const RayStart&);
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such
@@ -64,6 +64,7 @@ template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vecto
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows) {
   for (int l = 0; l < lightCount; ++l) {
     const Vector& lamp = scene.lights[l].position;
+    for (int i = 0; i < sphereCount; ++i) shadows.fromLamp[l][i] = SeeFromLamp(lamp, scene.spheres[i]);
     double axis[sphereCount][3], length[sphereCount];
     for (int i = 0; i < sphereCount; ++i) {
       const Vector& c = scene.spheres[i].centre;

@@ -26,37 +26,16 @@ Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& norma
 Real AddLight(Real total, Real term);
 Real ClampLight(Real total);
 
-// True when some sphere blocks the path from point to the lamp, whose
-// offset toLight = lamp - point has the length dist: the first sphere (in
-// index order) whose usable distance is not beyond the lamp. Only the
-// spheres in candidates are tried; the others must be known to give no hit.
-// from: where point lies on a sphere's surface, if it does.
-template <class Policy = Shortcuts>
-bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              Real dist, unsigned candidates, const RayStart& from = {});
-
-// Shadowed for a point that no sphere can block: the plain steps try them all.
-inline bool Unblocked() {
-  CountEvent(Event::shadowTest, sphereCount);
-  return false;
-}
-
-// Sum over the lamps that no sphere blocks, clamped to 0..254. candidates,
-// per lamp, may leave out spheres known not to shadow point; from as for
-// Shadowed.
-template <class Policy = Shortcuts>
-void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, Real& intensity,
-                    const unsigned (&candidates)[lightCount] = anyBlocker,
-                    const RayStart& from = {});
-
 // For points on each sphere, per lamp, the spheres that may shadow them
-// (the sphere itself always among them), found once per scene.
+// (the sphere itself always among them), and how each lamp sees each
+// sphere, found once per scene.
 struct SphereShadows {
   unsigned onSphere[sphereCount][lightCount];
+  LampSphere fromLamp[lightCount][sphereCount];
 };
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows);
-// Every sphere a candidate on every sphere: right for any scene.
+// Every sphere a candidate on every sphere, no ray left out: right for any
+// scene.
 constexpr SphereShadows anySphereShadows = [] {
   SphereShadows shadows{};
   for (auto& sphere : shadows.onSphere) {
@@ -65,14 +44,39 @@ constexpr SphereShadows anySphereShadows = [] {
   return shadows;
 }();
 
+// True when some sphere blocks the path from point to lamp l, whose offset
+// toLight = lamp - point has the length dist: the first sphere (in index
+// order) whose usable distance is not beyond the lamp. Only the spheres in
+// candidates are tried; the others must be known to give no hit. shadows:
+// found for the scene; from: where point lies on a sphere's surface, if it
+// does.
+template <class Policy = Shortcuts>
+bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l, const Vector& point,
+              const Vector& toLight, Real dist, unsigned candidates, const RayStart& from = {});
+
+// Shadowed for a point that no sphere can block: the plain steps try them all.
+inline bool Unblocked() {
+  CountEvent(Event::shadowTest, sphereCount);
+  return false;
+}
+
+// Sum over the lamps that no sphere blocks, clamped to 0..254; shadows
+// and from as for Shadowed. A point on a sphere tries the spheres that may
+// shadow that sphere's points.
+template <class Policy = Shortcuts>
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, Real& intensity,
+                    const SphereShadows& shadows = anySphereShadows, const RayStart& from = {});
+
 template <class Policy>
-bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const Vector& toLight,
-              Real dist, unsigned candidates, const RayStart& from) {
+bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l, const Vector& point,
+              const Vector& toLight, Real dist, unsigned candidates, const RayStart& from) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::MayBlock(point, lamp, toLight, dist, s, i == from.sphere ? &from : nullptr)) return false;
+    if (!Policy::MayBlock(point, shadows.fromLamp[l][i], toLight, dist, s,
+                          i == from.sphere ? &from : nullptr)) return false;
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
     b = Real(2 * Dot(toLight, w) / dist);
     c = Real(Dot(w, w) - s.radiusSq);
@@ -89,15 +93,16 @@ bool Shadowed(const Scene& scene, const Light& lamp, const Vector& point, const 
 
 template <class Policy>
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, Real& intensity,
-                    const unsigned (&candidates)[lightCount], const RayStart& from) {
+                    const Vector& normal, Real& intensity, const SphereShadows& shadows,
+                    const RayStart& from) {
+  const unsigned(&candidates)[lightCount] = from.sphere >= 0 ? shadows.onSphere[from.sphere] : anyBlocker;
   Real total = 0;
   for (int l = 0; l < lightCount; ++l) {
     const Light& lamp = scene.lights[l];
     Vector toLight;
     Real dist;
     LampOffset(lamp, point, toLight, dist);
-    if (!Shadowed<Policy>(scene, lamp, point, toLight, dist, candidates[l], from)) {
+    if (!Shadowed<Policy>(scene, shadows, l, point, toLight, dist, candidates[l], from)) {
       CountEvent(Event::litLamp);
       total = AddLight(total, LampTerm(toLight, dist, view, normal));
     }
@@ -105,10 +110,10 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
   intensity = ClampLight(total);
 }
 
-extern template bool Shadowed<Shortcuts>(const Scene&, const Light&, const Vector&, const Vector&,
-                                         Real, unsigned, const RayStart&);
+extern template bool Shadowed<Shortcuts>(const Scene&, const SphereShadows&, int, const Vector&,
+                                         const Vector&, Real, unsigned, const RayStart&);
 extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
-                                               const Vector&, Real&, const unsigned (&)[lightCount],
+                                               const Vector&, Real&, const SphereShadows&,
                                                const RayStart&);
 
 }  // namespace orbeline

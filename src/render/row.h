@@ -79,7 +79,7 @@ bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held,
     CountEvent(Event::emptyPixel);
     return false;
   }
-  const int shadowed = ShadowedLamps<Policy>(scene, floor, floorCandidates);
+  const int shadowed = ShadowedLamps<Policy>(scene, shadows, floor, floorCandidates);
   static_assert(lightCount == 2);
   static constexpr uint8_t litLamps[4] = {2, 1, 1, 0};  // by the set of shadowed lamps
   CountEvent(Event::litLamp, litLamps[shadowed]);

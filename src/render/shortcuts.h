@@ -2,8 +2,9 @@
 // full steps. The steps that trace rays take such a policy type:
 //   ArcTangent                     the texture's longitude arc tangent
 //   MayMeetFromEye(sphere, ray)    false: the primary ray gives no usable root
-//   MayBlock(point, lamp, toLight, dist, sphere, leaving)
+//   MayBlock(point, view, toLight, dist, sphere, leaving)
 //                                  false: the sphere does not block the lamp
+//                                  (view: how the lamp sees the sphere)
 //   MayMeet(origin, direction, sphere, leaving)
 //                                  false: the mirror ray gives no usable root
 // leaving: where the ray starts on that sphere's surface, null when it
@@ -27,10 +28,10 @@ struct Shortcuts {
   static bool MayMeetFromEye(const Sphere& s, const Vector& ray) {
     return MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm));
   }
-  static bool MayBlock(const Vector& point, const Light& lamp, const Vector& toLight, Real dist,
+  static bool MayBlock(const Vector& point, const LampSphere& view, const Vector& toLight, Real dist,
                        const Sphere& s, const RayStart* leaving) {
     if (leaving) return MayLeaveSphere(*leaving, toLight, dist);
-    return MayShadow(point, lamp.position, s) && MayHitSphere(point, toLight, dist, s);
+    return MayShadow(view, toLight, dist) && MayHitSphere(point, toLight, dist, s);
   }
   static RayStart StartOn(const Vector& point, const Sphere& s, int index) {
     return StartOnSphere(point, s, index);

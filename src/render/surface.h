@@ -52,8 +52,7 @@ Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index,
   hit = HitSurface(scene.spheres[index], origin, direction, t);
   hit.start = Policy::StartOn(hit.point, scene.spheres[index], index);
   Real light;
-  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows.onSphere[index],
-                         hit.start);
+  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start);
   return light;
 }
 
