@@ -52,8 +52,6 @@ Real ClampLight(Real total) {
   return total;
 }
 
-template bool Shadowed<Shortcuts>(const Scene&, const SphereShadows&, int, const Vector&,
-                                  const Vector&, Real, unsigned, const RayStart&);
 template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
                                         Real&, const SphereShadows&, const RayStart&);
 

@@ -49,10 +49,11 @@ constexpr SphereShadows anySphereShadows = [] {
 // order) whose usable distance is not beyond the lamp. Only the spheres in
 // candidates are tried; the others must be known to give no hit. shadows:
 // found for the scene; from: where point lies on a sphere's surface, if it
-// does.
+// does. It runs for every shadow ray, so it is inlined into each caller.
 template <class Policy = Shortcuts>
-bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l, const Vector& point,
-              const Vector& toLight, Real dist, unsigned candidates, const RayStart& from = {});
+[[gnu::always_inline]] inline bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l,
+                                            const Vector& point, const Vector& toLight, Real dist,
+                                            unsigned candidates, const RayStart& from = {});
 
 // Shadowed for a point that no sphere can block: the plain steps try them all.
 inline bool Unblocked() {
@@ -69,8 +70,9 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const SphereShadows& shadows = anySphereShadows, const RayStart& from = {});
 
 template <class Policy>
-bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l, const Vector& point,
-              const Vector& toLight, Real dist, unsigned candidates, const RayStart& from) {
+[[gnu::always_inline]] inline bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l,
+                                            const Vector& point, const Vector& toLight, Real dist,
+                                            unsigned candidates, const RayStart& from) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
@@ -110,8 +112,6 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
   intensity = ClampLight(total);
 }
 
-extern template bool Shadowed<Shortcuts>(const Scene&, const SphereShadows&, int, const Vector&,
-                                         const Vector&, Real, unsigned, const RayStart&);
 extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
                                                const Vector&, Real&, const SphereShadows&,
                                                const RayStart&);
