@@ -37,10 +37,11 @@ struct FloorSample {
 void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor);
 
 // The set of lamps (bit l: lamp l) that spheres hide from the floor point;
-// candidates per lamp as for Shadowed.
+// candidates per lamp as for Shadowed. Most floor points have none, so that
+// case is decided where it is called.
 template <class Policy = Shortcuts>
-int ShadowedLamps(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
-                  const unsigned (&candidates)[lightCount]) {
+int ShadowedLampsTried(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
+                       const unsigned (&candidates)[lightCount]) {
   int shadowed = 0;
   for (int l = 0; l < lightCount; ++l) {
     if (candidates[l] == 0) {
@@ -53,6 +54,17 @@ int ShadowedLamps(const Scene& scene, const SphereShadows& shadows, const FloorS
                                  candidates[l]) << l;
   }
   return shadowed;
+}
+template <class Policy = Shortcuts>
+[[gnu::always_inline]] inline int ShadowedLamps(const Scene& scene, const SphereShadows& shadows,
+                                                const FloorSample& floor,
+                                                const unsigned (&candidates)[lightCount]) {
+  static_assert(lightCount == 2);
+  if ((candidates[0] | candidates[1]) != 0) {
+    return ShadowedLampsTried<Policy>(scene, shadows, floor, candidates);
+  }
+  Unblocked(), Unblocked();
+  return 0;
 }
 
 // The floor steps of a primary ray that meets no sphere, one after the
