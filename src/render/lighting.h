@@ -93,8 +93,10 @@ template <class Policy>
   return shadowed;
 }
 
+// Flattened: the lamps' terms are inlined into it, saving a call for each
+// lamp of each point.
 template <class Policy>
-void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+[[gnu::flatten]] void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, Real& intensity, const SphereShadows& shadows,
                     const RayStart& from) {
   const unsigned(&candidates)[lightCount] = from.sphere >= 0 ? shadows.onSphere[from.sphere] : anyBlocker;

@@ -3,6 +3,6 @@
 namespace orbeline {
 
 template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&, Real&,
-                                         Real&, RayStart);
+                                         Real&, const RayStart&);
 
 }  // namespace orbeline

@@ -37,18 +37,20 @@ template <class Policy>
 // where point lies on a sphere, if it does.
 template <class Policy = Shortcuts>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
-                     Vector& direction, Real& accumulated, Real& depth, RayStart from = {}) {
+                     Vector& direction, Real& accumulated, Real& depth,
+                     const RayStart& start = {}) {
   const Scene& scene = world.scene;
+  const RayStart* from = &start;
+  SurfaceHit hit;
   // Each bounce is one turn of this loop, as the recursion on the same four
   // arguments would be.
   for (;;) {
     if (accumulated >= 255 || depth > 3) return;
     Real nearestDistance = 9999;
-    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, from, nearestDistance);
+    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, *from, nearestDistance);
     if (nearest < 0) return;
     CountEvent(Event::mirrorBounce);
     const EventSpan span(Event::mirrorBounce);
-    SurfaceHit hit;
     const Real light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
     point = hit.point;
     direction = hit.mirror;
@@ -56,11 +58,11 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
                                          AddMirrored(accumulated, light), bounceTextureDivisor);
     if (accumulated > 255) return;
     depth = Real(X(depth) + 1);
-    from = hit.start;
+    from = &hit.start;
   }
 }
 
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                Real&, Real&, RayStart);
+                                                Real&, Real&, const RayStart&);
 
 }  // namespace orbeline
