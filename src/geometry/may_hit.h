@@ -6,6 +6,7 @@
 // involved, far beyond those roundings and their own.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "scene/scene.h"
@@ -40,20 +41,23 @@ inline bool MayHitSphere(const Vector& origin, const Vector& direction, double l
 
 // Where a ray starts on a sphere's surface (sphere -1: elsewhere), as the
 // test for rays leaving it needs: w = point - centre as SphereRoots gets
-// it, and whether c = ww - rr is near 0, as it is on the surface.
+// it, and c = ww - rr, near 0 on the surface.
 struct RayStart {
   int sphere = -1;
   double w[3] = {};
   double c = 0, magnitude = 0;
-  double outward = 0;  // the least t / length of a ray heading out; +inf when c is not near 0
+  double outward = 0;  // the least t / length of a ray heading out
 };
 
-// A ray from a point of the sphere with t = d.w / length >= 0.06 and
-// |c| <= 1e-3 (each with a slack of 2^-40 of the magnitudes, which covers
-// the roundings of b and c to float and of the exact dot products) has
-// b >= 0.1199 and |c| <= 1.001e-3 as SphereRoots gets them: disc >= 0.0104
-// > 0.01, so it crosses, with roots -b - s < 0 and (s - b) / 2 <= 0.004004 /
-// (4 b) < 0.1, none usable.
+// On the surface c is near 0 but not 0: the point's rounding moves it by
+// about 2 r 2^-24 |point|. A ray with t = d.w / length >= T heading out, with
+// |c| <= K and T = max(1.01 sqrt(0.0025 + K), 6 K), is handed b >= 2T and
+// |c| <= K by SphereRoots' callers (to within relative 2^-20 and the slack
+// of 2^-40 of the magnitudes, which cover the roundings of b and c to float
+// and of the exact dot products): disc >= 4.08 (0.0025 + K) - 4K > 0.01, so
+// it crosses; the near root (-b - s) / 2 < 0, and the far one (s - b) / 2 is
+// at most K / b <= 1 / 12 plus the roundings of s, 2^-23.4 b, so below 0.1
+// while b < 1.8e5, which ww <= 8e9 ensures: none usable.
 inline RayStart StartOnSphere(const Vector& point, const Sphere& s, int index) {
   const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
   RayStart start;
@@ -63,7 +67,9 @@ inline RayStart StartOnSphere(const Vector& point, const Sphere& s, int index) {
   start.c = ww - s.radiusSq;
   start.magnitude = ww + s.radiusSq + 1;
   const double slack = 0x1p-40 * start.magnitude;
-  start.outward = std::fabs(start.c) + slack <= 1e-3 ? 0.06 + slack : INFINITY;
+  const double bound = std::fabs(start.c) * (1 + 0x1p-20) + slack;
+  const double least = std::max(1.01 * std::sqrt(0.0025 + bound), 6 * bound);
+  start.outward = ww <= 8e9 ? least * (1 + 0x1p-20) + slack : INFINITY;
   return start;
 }
 

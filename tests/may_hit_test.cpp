@@ -1,0 +1,114 @@
+// The renderer's cheap tests may only leave out a sphere when the exact
+// quadratic, as the renderer hands it to SphereRoots, gives no usable root.
+// Rays are drawn near the cases where that is closest: leaving a sphere's
+// surface almost tangentially, and passing a sphere's silhouette.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "geometry/may_hit.h"
+#include "geometry/sphere_roots.h"
+#include "geometry/vector_ops.h"
+
+namespace orbeline {
+namespace {
+
+struct Draw {
+  std::mt19937_64 random{12345};
+  double Uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  }
+  // Log-uniform over [low, high].
+  double Scale(double low, double high) { return std::exp(Uniform(std::log(low), std::log(high))); }
+  // A random unit vector, in double.
+  void Unit(double (&u)[3]) {
+    double length;
+    do {
+      for (double& v : u) v = Uniform(-1, 1);
+      length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    } while (length < 0.1 || length > 1);
+    for (double& v : u) v /= length;
+  }
+  Sphere RandomSphere(double maxRadius) {
+    Sphere s{};
+    s.centre = {Real(Uniform(-1000, 1000)), Real(Uniform(-1000, 1000)), Real(Uniform(-200, 2000))};
+    s.radius = Real(Scale(0.05, maxRadius));
+    s.radiusSq = Real(X(s.radius) * s.radius);
+    return s;
+  }
+};
+
+// b and c as the renderer's exact steps form them for a ray from point with
+// direction d scaled by 1 / length.
+bool ExactMayHit(const Vector& point, const Vector& d, Real length, const Sphere& s) {
+  const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+  Real b = Real(2 * Dot(d, w) / length);
+  Real c = Real(Dot(w, w) - s.radiusSq);
+  return SphereRoots(b, c) != rootsNone;
+}
+
+TEST(CheapTests, RaysLeavingASphereAreLeftOutOnlyWhenTheyHaveNoRoot) {
+  Draw draw;
+  int leftOut = 0;
+  constexpr int rays = 400000;
+  for (int k = 0; k < rays; ++k) {
+    const Sphere s = draw.RandomSphere(k % 10 == 0 ? 2e5 : 300);
+    double n[3], side[3];
+    draw.Unit(n);
+    draw.Unit(side);
+    const Vector point{Real(s.centre.x + X(s.radius) * n[0]), Real(s.centre.y + X(s.radius) * n[1]),
+                       Real(s.centre.z + X(s.radius) * n[2])};
+    // Heading out at a small angle to the tangent plane, or just inwards.
+    const double along = draw.Uniform(-0.02, 0.3);
+    Vector d{Real(n[0] * along + side[0]), Real(n[1] * along + side[1]), Real(n[2] * along + side[2])};
+    const RayStart start = StartOnSphere(point, s, 0);
+    if (k % 2 == 0) {  // a mirror ray: near unit, length 1
+      Normalize(d);
+      if (!MayLeaveSphere(start, d, 1)) {
+        ++leftOut;
+        ASSERT_FALSE(ExactMayHit(point, d, 1, s)) << "mirror ray " << k;
+      }
+    } else {  // a shadow ray to a lamp along d, toLight and its rounded length
+      const double reach = draw.Scale(1, 1e4);
+      const Vector toLight{Real(d.x * reach), Real(d.y * reach), Real(d.z * reach)};
+      const Real dist = Real(Sqrt(Dot(toLight, toLight)));
+      if (!MayLeaveSphere(start, toLight, dist)) {
+        ++leftOut;
+        ASSERT_FALSE(ExactMayHit(point, toLight, dist, s)) << "shadow ray " << k;
+      }
+    }
+  }
+  EXPECT_GT(leftOut, rays / 2);  // the test is not idle
+}
+
+TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
+  Draw draw;
+  int leftOut = 0;
+  constexpr int rays = 400000;
+  for (int k = 0; k < rays; ++k) {
+    const Sphere s = draw.RandomSphere(500);
+    const Vector lamp{Real(draw.Uniform(-3000, 3000)), Real(draw.Uniform(-3000, 3000)),
+                      Real(draw.Uniform(-3000, 3000))};
+    // A line from the lamp passing the centre at about the radius.
+    double offset[3];
+    draw.Unit(offset);
+    const double pass = s.radius * draw.Uniform(0.95, 1.5);
+    const double towards[3] = {s.centre.x + offset[0] * pass - lamp.x, s.centre.y + offset[1] * pass - lamp.y,
+                               s.centre.z + offset[2] * pass - lamp.z};
+    const double beyond = draw.Uniform(-0.5, 3);  // point before, at or beyond the sphere
+    const Vector point{Real(lamp.x + towards[0] * (1 + beyond)), Real(lamp.y + towards[1] * (1 + beyond)),
+                       Real(lamp.z + towards[2] * (1 + beyond))};
+    const Vector toLight{lamp.x - point.x, lamp.y - point.y, lamp.z - point.z};
+    const Real dist = Real(Sqrt(Dot(toLight, toLight)));
+    if (!(dist > 0)) continue;
+    if (!MayShadow(SeeFromLamp(lamp, s), toLight, dist)) {
+      ++leftOut;
+      ASSERT_FALSE(ExactMayHit(point, toLight, dist, s)) << "shadow ray " << k;
+    }
+  }
+  EXPECT_GT(leftOut, rays / 20);
+}
+
+}  // namespace
+}  // namespace orbeline
