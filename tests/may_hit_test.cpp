@@ -62,7 +62,8 @@ TEST(CheapTests, RaysLeavingASphereAreLeftOutOnlyWhenTheyHaveNoRoot) {
     // Heading out at a small angle to the tangent plane, or just inwards.
     const double along = draw.Uniform(-0.02, 0.3);
     Vector d{Real(n[0] * along + side[0]), Real(n[1] * along + side[1]), Real(n[2] * along + side[2])};
-    const RayStart start = StartOnSphere(point, s, 0);
+    RayStart start;
+    StartOnSphere(point, s, 0, start);
     if (k % 2 == 0) {  // a mirror ray: near unit, length 1
       Normalize(d);
       if (!MayLeaveSphere(start, d, 1)) {

@@ -58,9 +58,8 @@ struct RayStart {
 // it crosses; the near root (-b - s) / 2 < 0, and the far one (s - b) / 2 is
 // at most K / b <= 1 / 12 plus the roundings of s, 2^-23.4 b, so below 0.1
 // while b < 1.8e5, which ww <= 8e9 ensures: none usable.
-inline RayStart StartOnSphere(const Vector& point, const Sphere& s, int index) {
+inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RayStart& start) {
   const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-  RayStart start;
   start.sphere = index;
   start.w[0] = w.x, start.w[1] = w.y, start.w[2] = w.z;
   const double ww = DotD(w, w);
@@ -70,7 +69,6 @@ inline RayStart StartOnSphere(const Vector& point, const Sphere& s, int index) {
   const double bound = std::fabs(start.c) * (1 + 0x1p-20) + slack;
   const double least = std::max(1.01 * std::sqrt(0.0025 + bound), 6 * bound);
   start.outward = ww <= 8e9 ? least * (1 + 0x1p-20) + slack : INFINITY;
-  return start;
 }
 
 // MayHitSphere for a ray from start's point on that sphere.

@@ -17,7 +17,7 @@ struct Exhaustive {
     return true;
   }
   static bool MayMeet(const Vector&, const Vector&, const Sphere&, const RayStart*) { return true; }
-  static RayStart StartOn(const Vector&, const Sphere&, int) { return {}; }
+  static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
 };
 
 }  // namespace orbeline::reference

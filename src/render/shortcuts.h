@@ -9,7 +9,7 @@
 //                                  false: the mirror ray gives no usable root
 // leaving: where the ray starts on that sphere's surface, null when it
 // starts elsewhere, as
-//   StartOn(point, sphere, index)  gives it for a point of that sphere
+//   StartOn(point, sphere, index, start)  sets it for a point of that sphere
 #pragma once
 
 #include <cmath>
@@ -33,8 +33,8 @@ struct Shortcuts {
     if (leaving) return MayLeaveSphere(*leaving, toLight, dist);
     return MayShadow(view, toLight, dist) && MayHitSphere(point, toLight, dist, s);
   }
-  static RayStart StartOn(const Vector& point, const Sphere& s, int index) {
-    return StartOnSphere(point, s, index);
+  static void StartOn(const Vector& point, const Sphere& s, int index, RayStart& start) {
+    StartOnSphere(point, s, index, start);
   }
   static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s,
                       const RayStart* leaving) {

@@ -28,10 +28,11 @@ struct SurfaceHit {
   RayStart start; // the point, as rays leaving it start
 };
 
-// The ray from origin along the unit direction meets sphere s at distance t.
-inline SurfaceHit HitSurface(const Sphere& s, const Vector& origin, const Vector& direction, Real t) {
+// The ray from origin along the unit direction meets sphere s at distance
+// t; filled in place, as it is for every sphere pixel. Leaves start alone.
+inline void HitSurface(const Sphere& s, const Vector& origin, const Vector& direction, Real t,
+                       SurfaceHit& hit) {
   const Vector back{-t * direction.x, -t * direction.y, -t * direction.z};
-  SurfaceHit hit;
   hit.point = {origin.x - back.x, origin.y - back.y, origin.z - back.z};
   hit.normal = {Real((X(hit.point.x) - s.centre.x) / s.radius),
                 Real((X(hit.point.y) - s.centre.y) / s.radius),
@@ -41,7 +42,6 @@ inline SurfaceHit HitSurface(const Sphere& s, const Vector& origin, const Vector
   const Real k = Real(2 * Dot(hit.normal, hit.view));
   hit.mirror = {Real(X(k) * hit.normal.x - hit.view.x), Real(X(k) * hit.normal.y - hit.view.y),
                 Real(X(k) * hit.normal.z - hit.view.z)};
-  return hit;
 }
 
 // The hit of the ray on sphere index and the light there, with the shadow
@@ -49,8 +49,8 @@ inline SurfaceHit HitSurface(const Sphere& s, const Vector& origin, const Vector
 template <class Policy>
 Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index,
                    const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
-  hit = HitSurface(scene.spheres[index], origin, direction, t);
-  hit.start = Policy::StartOn(hit.point, scene.spheres[index], index);
+  HitSurface(scene.spheres[index], origin, direction, t, hit);
+  Policy::StartOn(hit.point, scene.spheres[index], index, hit.start);
   Real light;
   LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start);
   return light;
