@@ -12,8 +12,6 @@
 //   StartOn(point, sphere, index, start)  sets it for a point of that sphere
 #pragma once
 
-#include <cmath>
-
 #include "geometry/may_hit.h"
 #include "scene/scene.h"
 #include "texture/sample_texture.h"
@@ -25,9 +23,10 @@ namespace orbeline {
 struct Shortcuts {
   using ArcTangent = QuickArcTangent;
 
-  static bool MayMeetFromEye(const Sphere& s, const Vector& ray) {
-    return MayHit(DotD(s.toEye, ray), s.eyeTerm, std::fabs(s.eyeTerm));
-  }
+  // A row's span already leaves out the columns whose primary rays miss a
+  // sphere; most rays within it meet the sphere, so a test before the
+  // roots would cost more than the roots it saves.
+  static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
   static bool MayBlock(const Vector& point, const LampSphere& view, const Vector& toLight, Real dist,
                        const Sphere& s, const RayStart* leaving) {
     if (leaving) return MayLeaveSphere(*leaving, toLight, dist);
