@@ -19,11 +19,10 @@ namespace {
 struct Observing : reference::Exhaustive {
   static inline uint32_t fromEye = 0, towardsLamps = 0, alongMirrors = 0;
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return ++fromEye; }
-  static bool MayBlock(const Vector&, const LampSphere&, const Vector&, Real, const Sphere&,
-                       const RayStart*) {
+  static bool MayBlock(const LampSphere&, const Vector&, Real, const RayStart*) {
     return ++towardsLamps;
   }
-  static bool MayMeet(const Vector&, const Vector&, const Sphere&, const RayStart*) { return ++alongMirrors; }
+  static bool MayMeet(const Vector&, const RayStart*) { return ++alongMirrors; }
 };
 
 class Events : public testing::Test {

@@ -1,9 +1,9 @@
 // Cheap tests, in double precision, that let the renderer skip SphereRoots
-// for rays that certainly get "no hit" from it: rays that miss the sphere,
-// and rays whose roots both lie at or below the minimum distance 0.1 (a
-// ray leaving the sphere it starts on). SphereRoots is handed b = 2t and c,
-// each rounded to float; the tests keep margins of 2^-20 of the magnitudes
-// involved, far beyond those roundings and their own.
+// for rays that certainly get "no hit" from it: shadow rays that pass far
+// from a sphere, and rays leaving the sphere they start on, whose roots
+// both lie at or below the minimum distance 0.1. SphereRoots is handed
+// b = 2t and c, each rounded to float; the tests keep margins far beyond
+// those roundings and their own.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,7 @@ namespace orbeline {
 
 // t: the ray direction dotted with (origin - centre); c: the constant of
 // the quadratic; magnitude: a bound on |c| and the terms that formed it.
+// The margins of 2^-20 of the magnitudes cover the roundings.
 inline bool MayHit(double t, double c, double magnitude) {
   const double slack = 0x1p-20 * (t * t + magnitude) + 1e-30;
   const double quarterDisc = t * t - c;
@@ -31,13 +32,6 @@ inline double DotD(const Vector& a, const Vector& b) {
   return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
 
-// A ray from origin with direction scaled by 1/length against a sphere.
-inline bool MayHitSphere(const Vector& origin, const Vector& direction, double length,
-                         const Sphere& s) {
-  const Vector w{origin.x - s.centre.x, origin.y - s.centre.y, origin.z - s.centre.z};
-  const double ww = DotD(w, w);
-  return MayHit(DotD(direction, w) / length, ww - s.radiusSq, ww + s.radiusSq + 1);
-}
 
 // Where a ray starts on a sphere's surface (sphere -1: elsewhere), as the
 // test for rays leaving it needs: w = point - centre as SphereRoots gets
@@ -71,7 +65,8 @@ inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RaySt
   start.outward = ww <= 8e9 ? least * (1 + 0x1p-20) + slack : INFINITY;
 }
 
-// MayHitSphere for a ray from start's point on that sphere.
+// MayHit for a ray with direction scaled by 1 / length from start's point on
+// that sphere, after the outward test.
 inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, double length) {
   const double tl = start.w[0] * direction.x + start.w[1] * direction.y + start.w[2] * direction.z;
   if (tl >= length * start.outward) return false;

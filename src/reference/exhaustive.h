@@ -12,11 +12,10 @@ struct Exhaustive {
   using ArcTangent = WorkingArcTangent;
 
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
-  static bool MayBlock(const Vector&, const LampSphere&, const Vector&, Real, const Sphere&,
-                       const RayStart*) {
+  static bool MayBlock(const LampSphere&, const Vector&, Real, const RayStart*) {
     return true;
   }
-  static bool MayMeet(const Vector&, const Vector&, const Sphere&, const RayStart*) { return true; }
+  static bool MayMeet(const Vector&, const RayStart*) { return true; }
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
 };
 

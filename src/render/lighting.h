@@ -77,8 +77,9 @@ template <class Policy>
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::MayBlock(point, shadows.fromLamp[l][i], toLight, dist, s,
-                          i == from.sphere ? &from : nullptr)) return false;
+    if (!Policy::MayBlock(shadows.fromLamp[l][i], toLight, dist, i == from.sphere ? &from : nullptr)) {
+      return false;
+    }
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
     b = Real(2 * Dot(toLight, w) / dist);
     c = Real(Dot(w, w) - s.radiusSq);

@@ -2,11 +2,10 @@
 // full steps. The steps that trace rays take such a policy type:
 //   ArcTangent                     the texture's longitude arc tangent
 //   MayMeetFromEye(sphere, ray)    false: the primary ray gives no usable root
-//   MayBlock(point, view, toLight, dist, sphere, leaving)
+//   MayBlock(view, toLight, dist, leaving)
 //                                  false: the sphere does not block the lamp
 //                                  (view: how the lamp sees the sphere)
-//   MayMeet(origin, direction, sphere, leaving)
-//                                  false: the mirror ray gives no usable root
+//   MayMeet(direction, leaving)    false: the mirror ray gives no usable root
 // leaving: where the ray starts on that sphere's surface, null when it
 // starts elsewhere, as
 //   StartOn(point, sphere, index, start)  sets it for a point of that sphere
@@ -27,17 +26,17 @@ struct Shortcuts {
   // sphere; most rays within it meet the sphere, so a test before the
   // roots would cost more than the roots it saves.
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
-  static bool MayBlock(const Vector& point, const LampSphere& view, const Vector& toLight, Real dist,
-                       const Sphere& s, const RayStart* leaving) {
-    if (leaving) return MayLeaveSphere(*leaving, toLight, dist);
-    return MayShadow(view, toLight, dist) && MayHitSphere(point, toLight, dist, s);
+  // Other spheres: a shadow ray far from one is left out; a mirror ray is
+  // solved for at once, as a test costs about what the roots of a miss do.
+  static bool MayBlock(const LampSphere& view, const Vector& toLight, Real dist,
+                       const RayStart* leaving) {
+    return leaving ? MayLeaveSphere(*leaving, toLight, dist) : MayShadow(view, toLight, dist);
   }
   static void StartOn(const Vector& point, const Sphere& s, int index, RayStart& start) {
     StartOnSphere(point, s, index, start);
   }
-  static bool MayMeet(const Vector& origin, const Vector& direction, const Sphere& s,
-                      const RayStart* leaving) {
-    return leaving ? MayLeaveSphere(*leaving, direction, 1) : MayHitSphere(origin, direction, 1, s);
+  static bool MayMeet(const Vector& direction, const RayStart* leaving) {
+    return !leaving || MayLeaveSphere(*leaving, direction, 1);
   }
 };
 
