@@ -6,7 +6,6 @@
 // those roundings and their own.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 
 #include "scene/scene.h"
@@ -44,14 +43,15 @@ struct RayStart {
 };
 
 // On the surface c is near 0 but not 0: the point's rounding moves it by
-// about 2 r 2^-24 |point|. A ray with t = d.w / length >= T heading out, with
-// |c| <= K and T = max(1.01 sqrt(0.0025 + K), 6 K), is handed b >= 2T and
-// |c| <= K by SphereRoots' callers (to within relative 2^-20 and the slack
-// of 2^-40 of the magnitudes, which cover the roundings of b and c to float
-// and of the exact dot products): disc >= 4.08 (0.0025 + K) - 4K > 0.01, so
-// it crosses; the near root (-b - s) / 2 < 0, and the far one (s - b) / 2 is
-// at most K / b <= 1 / 12 plus the roundings of s, 2^-23.4 b, so below 0.1
-// while b < 1.8e5, which ww <= 8e9 ensures: none usable.
+// about 2 r 2^-24 |point|. A ray heading out with t = d.w / length >= T,
+// |c| <= K and T = 0.0505 + 10.1 K (at least 1.01 sqrt(0.0025 + K) and
+// 6 K) is handed b >= 2T and |c| <= K by SphereRoots' callers, to within
+// relative 2^-20 and the slack of 2^-40 of the magnitudes, which cover the
+// roundings of b and c to float and of the exact dot products. Then disc >=
+// 4.08 (0.0025 + K) - 4K > 0.01, so it crosses; the near root (-b - s) / 2
+// < 0, and the far one (s - b) / 2 is at most K / b <= 1 / 12 plus the
+// roundings of s, 2^-23.4 b, so below 0.1 while b < 1.8e5, which ww <= 8e9
+// ensures: none usable.
 inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RayStart& start) {
   const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
   start.sphere = index;
@@ -61,7 +61,7 @@ inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RaySt
   start.magnitude = ww + s.radiusSq + 1;
   const double slack = 0x1p-40 * start.magnitude;
   const double bound = std::fabs(start.c) * (1 + 0x1p-20) + slack;
-  const double least = std::max(1.01 * std::sqrt(0.0025 + bound), 6 * bound);
+  const double least = 0.0505 + 10.1 * bound;
   start.outward = ww <= 8e9 ? least * (1 + 0x1p-20) + slack : INFINITY;
 }
 
