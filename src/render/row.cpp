@@ -21,9 +21,12 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
     }
     int colour;
     Real farLight = 0;
-    if (ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight)) {
-      DrawPixel(x, line, colour, farLight, frame, far);
-    }
+    // Columns no sphere's span holds see the floor or nothing.
+    const bool drawn =
+        held[x] != 0
+            ? ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight)
+            : ShadeFloorPixel<Shortcuts>(world.scene, shadows, p.floor, candidates, colour, farLight);
+    if (drawn) DrawPixel(x, line, colour, farLight, frame, far);
   }
 }
 

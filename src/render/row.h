@@ -59,22 +59,11 @@ int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& n
       nearestDistance);
 }
 
-// The pixel steps of a column, given its primary ray, floor sample and the
-// spheres whose span holds it: false when nothing is hit (the pixel keeps
-// the screen's colour); colour -1 and farLight for a far floor pixel.
-// floorCandidates: per lamp, the spheres that may shadow the floor point.
+// The floor steps of a primary ray that meets no sphere, from its floor
+// sample; results as for ShadePixel.
 template <class Policy = Shortcuts>
-bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held, const Vector& ray,
-                const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
-                int& colour, Real& farLight) {
-  const Scene& scene = world.scene;
-  Real nearestDistance = 1e9f;
-  const int nearestSphere = NearestFromEye<Policy>(scene, held, ray, nearestDistance);
-  if (nearestSphere >= 0) {
-    CountEvent(Event::spherePixel);
-    colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
-    return true;
-  }
+bool ShadeFloorPixel(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
+                     const unsigned (&floorCandidates)[lightCount], int& colour, Real& farLight) {
   if (floor.kind == FloorSample::noFloor) {
     CountEvent(Event::emptyPixel);
     return false;
@@ -92,6 +81,24 @@ bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held,
     colour = floor.colour[shadowed];
   }
   return true;
+}
+
+// The pixel steps of a column, given its primary ray, floor sample and the
+// spheres whose span holds it: false when nothing is hit (the pixel keeps
+// the screen's colour); colour -1 and farLight for a far floor pixel.
+// floorCandidates: per lamp, the spheres that may shadow the floor point.
+template <class Policy = Shortcuts>
+bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held, const Vector& ray,
+                const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
+                int& colour, Real& farLight) {
+  Real nearestDistance = 1e9f;
+  const int nearestSphere = NearestFromEye<Policy>(world.scene, held, ray, nearestDistance);
+  if (nearestSphere >= 0) {
+    CountEvent(Event::spherePixel);
+    colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
+    return true;
+  }
+  return ShadeFloorPixel<Policy>(world.scene, shadows, floor, floorCandidates, colour, farLight);
 }
 
 // A shaded pixel onto line: plotted, or appended to far for a far floor one.
