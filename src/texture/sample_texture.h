@@ -19,6 +19,14 @@ struct QuickArcTangent {  // through the double arc tangent where that is safe
   static Real Of(Real nz, Real nx);
 };
 
+// floorf of a float well inside the 16-bit range, as texture coordinates are
+// (0..254 and 0..127, a hair below 0 at the pole): truncated, then one down
+// for a negative fraction.
+inline int16_t FloorToInt(Real v) {
+  const int t = int(v);
+  return int16_t(t - (v < Real(t)));
+}
+
 // Bilinear blend (0..255, unrounded) of the four texels around the point
 // with this surface normal.
 template <class ArcTangent = QuickArcTangent>
@@ -38,7 +46,7 @@ X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sph
   }
   const Real texU = Real(X(angle) * 20.212677772670727 + sphere.spin);
   const Real texV = Real(63 - X(63.0f) * n.y);
-  const int16_t iu = int16_t(floorf(texU)), iv = int16_t(floorf(texV));
+  const int16_t iu = FloorToInt(texU), iv = FloorToInt(texV);
   const Real fu = texU - iu, fv = texV - iv;
 
   // A normal a hair above the pole gives row -1: it wraps like the others.
