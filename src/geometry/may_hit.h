@@ -36,10 +36,10 @@ inline double DotD(const Vector& a, const Vector& b) {
 // test for rays leaving it needs: w = point - centre as SphereRoots gets
 // it, and c = ww - rr, near 0 on the surface.
 struct RayStart {
-  int sphere = -1;
-  double w[3] = {};
-  double c = 0, magnitude = 0;
-  double outward = 0;  // the least t / length of a ray heading out
+  int sphere = -1;  // the rest is set only for a sphere
+  double w[3];
+  double c, magnitude;
+  double outward;  // the least t / length of a ray heading out
 };
 
 // On the surface c is near 0 but not 0: the point's rounding moves it by
