@@ -17,7 +17,7 @@
 #if defined(ORBELINE_ARITHMETIC_HEADER)
 // A build outside the program (the operation counts of the time model)
 // brings both types, with Sqrt, Atan, Nearest and FloorX for X and sqrtf,
-// fabsf and floorf for Real.
+// fabsf, floorf and FloorToInt for Real.
 #include ORBELINE_ARITHMETIC_HEADER
 #elif defined(ORBELINE_SOFT_EXTENDED)
 #include "arith/extended_soft.h"
@@ -48,6 +48,15 @@ inline X FloorX(X v) { return floorl(v); }
 #include <cstring>
 
 namespace orbeline {
+
+#if !defined(ORBELINE_ARITHMETIC_HEADER)
+// int16_t(floorf(v)) for a float well inside the 16-bit range: truncated,
+// then one down for a negative fraction.
+inline int16_t FloorToInt(Real v) {
+  const int t = int(v);
+  return int16_t(t - (v < Real(t)));
+}
+#endif
 
 // True when v lies farther than clearance from both halfway points around
 // f = float(v): then every value within clearance of v rounds to f too.

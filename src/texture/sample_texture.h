@@ -19,14 +19,6 @@ struct QuickArcTangent {  // through the double arc tangent where that is safe
   static Real Of(Real nz, Real nx);
 };
 
-// floorf of a float well inside the 16-bit range, as texture coordinates are
-// (0..254 and 0..127, a hair below 0 at the pole): truncated, then one down
-// for a negative fraction.
-inline int16_t FloorToInt(Real v) {
-  const int t = int(v);
-  return int16_t(t - (v < Real(t)));
-}
-
 // Bilinear blend (0..255, unrounded) of the four texels around the point
 // with this surface normal.
 template <class ArcTangent = QuickArcTangent>

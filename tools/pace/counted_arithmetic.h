@@ -224,5 +224,7 @@ inline Real floorf(Real v) {
   CountOp(Op::store);
   return Real::Raw(std::floor(v.Value()));
 }
+// The program's quick form of int16_t(floorf(v)), counted as that.
+inline int16_t FloorToInt(Real v) { return int16_t(floorf(v)); }
 
 }  // namespace orbeline
