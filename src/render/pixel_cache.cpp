@@ -76,17 +76,20 @@ void ViewSpheresFromLamps(const Scene& scene, LampViews& views) {
 
 // The spheres left out are farther from every line between the lamp and
 // the block than their radius by more than the margin of MayShadow.
-unsigned BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block, int l) {
-  const double* e = block.lampDirection[l];
-  const double blockReach = blockMargin * (block.lampDistance[l] + block.radius);
-  unsigned candidates = 0;
-  for (int i = 0; i < sphereCount; ++i) {
-    const LampView& v = views[l][i];
-    const double ae = v.a[0] * e[0] + v.a[1] * e[1] + v.a[2] * e[2];
-    const double threshold = v.length * block.spread[l] + v.reach + blockReach;
-    if (!(v.aa - ae * ae > threshold * threshold)) candidates |= 1u << i;
+void BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block,
+                           unsigned (&candidates)[lightCount]) {
+  for (int l = 0; l < lightCount; ++l) {
+    candidates[l] = 0;
+    if (!block.floor) continue;
+    const double* e = block.lampDirection[l];
+    const double blockReach = blockMargin * (block.lampDistance[l] + block.radius);
+    for (int i = 0; i < sphereCount; ++i) {
+      const LampView& v = views[l][i];
+      const double ae = v.a[0] * e[0] + v.a[1] * e[1] + v.a[2] * e[2];
+      const double threshold = v.length * block.spread[l] + v.reach + blockReach;
+      if (!(v.aa - ae * ae > threshold * threshold)) candidates[l] |= 1u << i;
+    }
   }
-  return candidates;
 }
 
 }  // namespace orbeline

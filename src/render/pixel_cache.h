@@ -39,7 +39,8 @@ struct LampView {
 using LampViews = LampView[lightCount][sphereCount];
 void ViewSpheresFromLamps(const Scene& scene, LampViews& views);
 
-// The spheres that may shadow some floor point of the block from lamp l.
-unsigned BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block, int l);
+// Per lamp, the spheres that may shadow some floor point of the block.
+void BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block,
+                           unsigned (&candidates)[lightCount]);
 
 }  // namespace orbeline

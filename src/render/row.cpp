@@ -14,10 +14,8 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
   for (int x = 0; x < screenWidth; ++x) {
     const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
     if (x % PixelCache::blockWidth == 0) {
-      const PixelCache::Block& block = cache.blocks[r - firstImageRow][x / PixelCache::blockWidth];
-      for (int l = 0; l < lightCount; ++l) {
-        candidates[l] = block.floor ? BlockShadowCandidates(views, block, l) : 0;
-      }
+      BlockShadowCandidates(views, cache.blocks[r - firstImageRow][x / PixelCache::blockWidth],
+                            candidates);
     }
     int colour;
     Real farLight = 0;

@@ -101,13 +101,14 @@ bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held,
   return ShadeFloorPixel<Policy>(world.scene, shadows, floor, floorCandidates, colour, farLight);
 }
 
-// A shaded pixel onto line: plotted, or appended to far for a far floor one.
+// A shaded pixel onto line: stored, or appended to far for a far floor one.
+// An image row's pixel always lies on the screen.
 inline void DrawPixel(int x, int line, int colour, Real farLight, Frame& frame,
                       std::vector<FarFloorPixel>& far) {
   if (colour < 0) {
     far.push_back({int16_t(x), int16_t(line), farLight});
   } else {
-    PlotPixel(frame, x, line, colour);
+    frame.pixels[line][x] = uint8_t(colour);
   }
 }
 
