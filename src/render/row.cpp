@@ -10,21 +10,20 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
   ColumnSpheres(spans, held);
   LampViews views;
   ViewSpheresFromLamps(world.scene, views);
-  unsigned candidates[lightCount] = {};
-  for (int x = 0; x < screenWidth; ++x) {
-    const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
-    if (x % PixelCache::blockWidth == 0) {
-      BlockShadowCandidates(views, cache.blocks[r - firstImageRow][x / PixelCache::blockWidth],
-                            candidates);
+  for (int b = 0; b < PixelCache::blocksPerRow; ++b) {
+    unsigned candidates[lightCount];
+    BlockShadowCandidates(views, cache.blocks[r - firstImageRow][b], candidates);
+    for (int x = b * PixelCache::blockWidth; x < (b + 1) * PixelCache::blockWidth; ++x) {
+      const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
+      int colour;
+      Real farLight = 0;
+      // Columns no sphere's span holds see the floor or nothing.
+      const bool drawn =
+          held[x] != 0
+              ? ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight)
+              : ShadeFloorPixel<Shortcuts>(world.scene, shadows, p.floor, candidates, colour, farLight);
+      if (drawn) DrawPixel(x, line, colour, farLight, frame, far);
     }
-    int colour;
-    Real farLight = 0;
-    // Columns no sphere's span holds see the floor or nothing.
-    const bool drawn =
-        held[x] != 0
-            ? ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight)
-            : ShadeFloorPixel<Shortcuts>(world.scene, shadows, p.floor, candidates, colour, farLight);
-    if (drawn) DrawPixel(x, line, colour, farLight, frame, far);
   }
 }
 
