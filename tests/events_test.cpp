@@ -22,7 +22,7 @@ struct Observing : reference::Exhaustive {
   static bool MayBlock(const LampSphere&, const Vector&, Real, const RayStart*) {
     return ++towardsLamps;
   }
-  static bool MayMeet(const Vector&, const RayStart*) { return ++alongMirrors; }
+  static bool MayMeet(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return ++alongMirrors; }
 };
 
 class Events : public testing::Test {

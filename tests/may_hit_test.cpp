@@ -111,5 +111,36 @@ TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
   EXPECT_GT(leftOut, rays / 20);
 }
 
+TEST(CheapTests, MirrorRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
+  Draw draw;
+  int leftOut = 0;
+  constexpr int rays = 400000;
+  for (int k = 0; k < rays; ++k) {
+    const Sphere s = draw.RandomSphere(k % 10 == 0 ? 1e5 : 500);
+    // A direction near unit length, from a point whose line passes the
+    // centre at about the radius, the sphere ahead or behind.
+    double d[3], offset[3];
+    draw.Unit(d);
+    draw.Unit(offset);
+    const double across = offset[0] * d[0] + offset[1] * d[1] + offset[2] * d[2];
+    for (int i = 0; i < 3; ++i) offset[i] -= across * d[i];
+    const double length = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
+    // Half of them graze it to within the roundings.
+    const double near = k % 2 ? draw.Uniform(0.95, 1.5) : 1 + draw.Uniform(-1e-5, 1e-5);
+    const double pass = s.radius * near / length, along = draw.Uniform(-3000, 3000);
+    const Vector point{Real(s.centre.x + offset[0] * pass - d[0] * along),
+                       Real(s.centre.y + offset[1] * pass - d[1] * along),
+                       Real(s.centre.z + offset[2] * pass - d[2] * along)};
+    const double stretch = draw.Uniform(0.98, 1.02);
+    const Vector direction{Real(d[0] * stretch), Real(d[1] * stretch), Real(d[2] * stretch)};
+    const float dd = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    if (!MayMeetLine(point, direction, dd, s)) {
+      ++leftOut;
+      ASSERT_FALSE(ExactMayHit(point, direction, 1, s)) << "mirror ray " << k;
+    }
+  }
+  EXPECT_GT(leftOut, rays / 20);
+}
+
 }  // namespace
 }  // namespace orbeline

@@ -1,7 +1,7 @@
 // Cheap tests, in double precision, that let the renderer skip SphereRoots
-// for rays that certainly get "no hit" from it: shadow rays that pass far
-// from a sphere, and rays leaving the sphere they start on, whose roots
-// both lie at or below the minimum distance 0.1. SphereRoots is handed
+// for rays that certainly get "no hit" from it: rays that pass far from a
+// sphere, and rays leaving the sphere they start on, whose roots both lie
+// at or below the minimum distance 0.1. SphereRoots is handed
 // b = 2t and c, each rounded to float; the tests keep margins far beyond
 // those roundings and their own.
 #pragma once
@@ -71,6 +71,24 @@ inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, doubl
   const double tl = start.w[0] * direction.x + start.w[1] * direction.y + start.w[2] * direction.z;
   if (tl >= length * start.outward) return false;
   return MayHit(tl / length, start.c, start.magnitude);
+}
+
+// A ray from origin with direction d (length 1, or near it; dd = d.d in
+// float) against a sphere its line passes far from, in float: with w =
+// origin - centre,
+// t = d.w and c = ww - rr, the quarter discriminant t^2 - c lies below -S,
+// S = 2^-18 (t^2 + ww (1 + dd) + rr + 1). Each float sum is within 2^-20
+// of those magnitudes of the exact one, and the rounding of b = 2t and c
+// to float moves b^2 - 4c by at most 2^-22 of them, so SphereRoots finds
+// disc < 0. An overflow or NaN leaves the sphere in.
+inline bool MayMeetLine(const Vector& origin, const Vector& d, float dd, const Sphere& s) {
+  const float wx = float(origin.x) - float(s.centre.x), wy = float(origin.y) - float(s.centre.y),
+              wz = float(origin.z) - float(s.centre.z);
+  const float dx = float(d.x), dy = float(d.y), dz = float(d.z), rr = float(s.radiusSq);
+  const float ww = wx * wx + wy * wy + wz * wz, t = dx * wx + dy * wy + dz * wz;
+  const float quarterDisc = t * t - (ww - rr);
+  const float least = 0x1p-18f * (t * t + ww * (1 + dd) + rr + 1);
+  return !(quarterDisc < -least);
 }
 
 // How a lamp sees a sphere, for the shadow rays: a = centre - lamp, and aa

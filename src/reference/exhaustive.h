@@ -15,7 +15,7 @@ struct Exhaustive {
   static bool MayBlock(const LampSphere&, const Vector&, Real, const RayStart*) {
     return true;
   }
-  static bool MayMeet(const Vector&, const RayStart*) { return true; }
+  static bool MayMeet(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return true; }
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
 };
 

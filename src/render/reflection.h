@@ -18,11 +18,13 @@ template <class Policy>
                                                      Real& nearestDistance) {
   CountEvent(Event::mirrorRay);
   const EventSpan span(Event::mirrorRay);
+  const float dd = float(direction.x) * float(direction.x) + float(direction.y) * float(direction.y) +
+                   float(direction.z) * float(direction.z);
   return NearestRoot(
       everySphere,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
-        if (!Policy::MayMeet(direction, i == from.sphere ? &from : nullptr)) return false;
+        if (!Policy::MayMeet(point, direction, dd, s, i == from.sphere ? &from : nullptr)) return false;
         const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
         b = Real(2 * Dot(direction, w));
         c = Real(Dot(w, w) - s.radiusSq);

@@ -5,9 +5,10 @@
 //   MayBlock(view, toLight, dist, leaving)
 //                                  false: the sphere does not block the lamp
 //                                  (view: how the lamp sees the sphere)
-//   MayMeet(direction, leaving)    false: the mirror ray gives no usable root
-// leaving: where the ray starts on that sphere's surface, null when it
-// starts elsewhere, as
+//   MayMeet(origin, direction, dd, sphere, leaving)
+//                                  false: the mirror ray gives no usable root
+// dd: the direction's squared length, in float. leaving: where the ray
+// starts on that sphere's surface, null when it starts elsewhere, as
 //   StartOn(point, sphere, index, start)  sets it for a point of that sphere
 #pragma once
 
@@ -26,8 +27,9 @@ struct Shortcuts {
   // sphere; most rays within it meet the sphere, so a test before the
   // roots would cost more than the roots it saves.
   static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
-  // Other spheres: a shadow ray far from one is left out; a mirror ray is
-  // solved for at once, as a test costs about what the roots of a miss do.
+  // Other spheres: a ray whose line passes far from one is left out. For a
+  // shadow ray the line from the lamp is enough: with the x87 unit the
+  // roots after it cost about what a second test would.
   static bool MayBlock(const LampSphere& view, const Vector& toLight, Real dist,
                        const RayStart* leaving) {
     return leaving ? MayLeaveSphere(*leaving, toLight, dist) : MayShadow(view, toLight, dist);
@@ -35,8 +37,9 @@ struct Shortcuts {
   static void StartOn(const Vector& point, const Sphere& s, int index, RayStart& start) {
     StartOnSphere(point, s, index, start);
   }
-  static bool MayMeet(const Vector& direction, const RayStart* leaving) {
-    return !leaving || MayLeaveSphere(*leaving, direction, 1);
+  static bool MayMeet(const Vector& origin, const Vector& direction, float dd, const Sphere& s,
+                      const RayStart* leaving) {
+    return leaving ? MayLeaveSphere(*leaving, direction, 1) : MayMeetLine(origin, direction, dd, s);
   }
 };
 
