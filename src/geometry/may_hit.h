@@ -1,4 +1,4 @@
-// Cheap tests, in double precision, that let the renderer skip SphereRoots
+// Cheap tests, in double or float, that let the renderer skip SphereRoots
 // for rays that certainly get "no hit" from it: rays that pass far from a
 // sphere, and rays leaving the sphere they start on, whose roots both lie
 // at or below the minimum distance 0.1. SphereRoots is handed
@@ -30,7 +30,6 @@ inline bool MayHit(double t, double c, double magnitude) {
 inline double DotD(const Vector& a, const Vector& b) {
   return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
-
 
 // Where a ray starts on a sphere's surface (sphere -1: elsewhere), as the
 // test for rays leaving it needs: w = point - centre as SphereRoots gets
@@ -74,9 +73,9 @@ inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, doubl
 }
 
 // A ray from origin with direction d (length 1, or near it; dd = d.d in
-// float) against a sphere its line passes far from, in float: with w =
-// origin - centre,
-// t = d.w and c = ww - rr, the quarter discriminant t^2 - c lies below -S,
+// float) against a sphere its line passes far from, in float: with
+// w = origin - centre, t = d.w and c = ww - rr, the quarter discriminant
+// t^2 - c lies below -S,
 // S = 2^-18 (t^2 + ww (1 + dd) + rr + 1). Each float sum is within 2^-20
 // of those magnitudes of the exact one, and the rounding of b = 2t and c
 // to float moves b^2 - 4c by at most 2^-22 of them, so SphereRoots finds
@@ -91,18 +90,27 @@ inline bool MayMeetLine(const Vector& origin, const Vector& d, float dd, const S
   return !(quarterDisc < -least);
 }
 
-// How a lamp sees a sphere, for the shadow rays: a = centre - lamp, and aa
-// less and plus the radius squared. The default leaves no ray out.
+// The margin of the tests of runs of points against a sphere, per unit of
+// the lengths involved: far beyond the roundings of the exact steps.
+constexpr double runMargin = 0.003;
+
+// How a lamp sees a sphere: a = centre - lamp, aa less and plus the radius
+// squared for the shadow rays, and for runs of points |a| and the sphere's
+// reach, its radius plus runMargin of |a| and the radius. The default
+// leaves no shadow ray out.
 struct LampSphere {
   double a[3] = {};
   double aaLess = -INFINITY, aaMore = 0;
+  double aa = 0, length = 0, reach = 0;
 };
 inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
   LampSphere view;
   view.a[0] = double(s.centre.x) - lamp.x, view.a[1] = double(s.centre.y) - lamp.y,
   view.a[2] = double(s.centre.z) - lamp.z;
-  const double aa = view.a[0] * view.a[0] + view.a[1] * view.a[1] + view.a[2] * view.a[2];
-  view.aaLess = aa - s.radiusSq, view.aaMore = aa + s.radiusSq;
+  view.aa = view.a[0] * view.a[0] + view.a[1] * view.a[1] + view.a[2] * view.a[2];
+  view.aaLess = view.aa - s.radiusSq, view.aaMore = view.aa + s.radiusSq;
+  view.length = std::sqrt(view.aa);
+  view.reach = s.radius + runMargin * (view.length + s.radius);
   return view;
 }
 

@@ -62,13 +62,11 @@ template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vecto
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows) {
   for (int l = 0; l < lightCount; ++l) {
     const Vector& lamp = scene.lights[l].position;
-    for (int i = 0; i < sphereCount; ++i) shadows.fromLamp[l][i] = SeeFromLamp(lamp, scene.spheres[i]);
     double axis[sphereCount][3], length[sphereCount];
     for (int i = 0; i < sphereCount; ++i) {
-      const Vector& c = scene.spheres[i].centre;
-      const double a[3] = {double(c.x) - lamp.x, double(c.y) - lamp.y, double(c.z) - lamp.z};
-      length[i] = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-      for (int k = 0; k < 3; ++k) axis[i][k] = a[k] / length[i];
+      const LampSphere& view = shadows.fromLamp[l][i] = SeeFromLamp(lamp, scene.spheres[i]);
+      length[i] = view.length;
+      for (int k = 0; k < 3; ++k) axis[i][k] = view.a[k] / length[i];
     }
     for (int a = 0; a < sphereCount; ++a) {
       unsigned candidates = 1u << a;

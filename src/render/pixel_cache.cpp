@@ -56,35 +56,17 @@ void PreparePixelCache(const World& world, PixelCache& cache) {
   }
 }
 
-// The margin of the blocks' test, per unit of the lengths involved.
-constexpr double blockMargin = 0.003;
-
-void ViewSpheresFromLamps(const Scene& scene, LampViews& views) {
-  for (int l = 0; l < lightCount; ++l) {
-    const Vector& lamp = scene.lights[l].position;
-    for (int i = 0; i < sphereCount; ++i) {
-      const Sphere& s = scene.spheres[i];
-      LampView& v = views[l][i];
-      v.a[0] = double(s.centre.x) - lamp.x, v.a[1] = double(s.centre.y) - lamp.y,
-      v.a[2] = double(s.centre.z) - lamp.z;
-      v.aa = v.a[0] * v.a[0] + v.a[1] * v.a[1] + v.a[2] * v.a[2];
-      v.length = std::sqrt(v.aa);
-      v.reach = s.radius + blockMargin * (v.length + s.radius);
-    }
-  }
-}
-
 // The spheres left out are farther from every line between the lamp and
-// the block than their radius by more than the margin of MayShadow.
-void BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block,
-                           unsigned (&candidates)[lightCount]) {
+// the block than their radius by more than runMargin of the lengths.
+void BlockShadowCandidates(const LampSphere (&fromLamp)[lightCount][sphereCount],
+                           const PixelCache::Block& block, unsigned (&candidates)[lightCount]) {
   for (int l = 0; l < lightCount; ++l) {
     candidates[l] = 0;
     if (!block.floor) continue;
     const double* e = block.lampDirection[l];
-    const double blockReach = blockMargin * (block.lampDistance[l] + block.radius);
+    const double blockReach = runMargin * (block.lampDistance[l] + block.radius);
     for (int i = 0; i < sphereCount; ++i) {
-      const LampView& v = views[l][i];
+      const LampSphere& v = fromLamp[l][i];
       const double ae = v.a[0] * e[0] + v.a[1] * e[1] + v.a[2] * e[2];
       const double threshold = v.length * block.spread[l] + v.reach + blockReach;
       if (!(v.aa - ae * ae > threshold * threshold)) candidates[l] |= 1u << i;

@@ -3,6 +3,7 @@
 // are computed once for the whole run.
 #pragma once
 
+#include "geometry/may_hit.h"
 #include "render/camera.h"
 #include "render/floor.h"
 #include "render/world.h"
@@ -30,17 +31,9 @@ struct PixelCache {
 };
 void PreparePixelCache(const World& world, PixelCache& cache);
 
-// How a lamp sees a sphere, for the blocks' tests: the offset a = centre -
-// lamp, aa and its length, and the sphere's reach, its radius plus the
-// test's margin for those two lengths.
-struct LampView {
-  double a[3], aa, length, reach;
-};
-using LampViews = LampView[lightCount][sphereCount];
-void ViewSpheresFromLamps(const Scene& scene, LampViews& views);
-
 // Per lamp, the spheres that may shadow some floor point of the block.
-void BlockShadowCandidates(const LampViews& views, const PixelCache::Block& block,
-                           unsigned (&candidates)[lightCount]);
+// fromLamp: how each lamp sees each sphere.
+void BlockShadowCandidates(const LampSphere (&fromLamp)[lightCount][sphereCount],
+                           const PixelCache::Block& block, unsigned (&candidates)[lightCount]);
 
 }  // namespace orbeline

@@ -8,11 +8,9 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
   const int line = 199 - r;
   uint8_t held[screenWidth];
   ColumnSpheres(spans, held);
-  LampViews views;
-  ViewSpheresFromLamps(world.scene, views);
   for (int b = 0; b < PixelCache::blocksPerRow; ++b) {
     unsigned candidates[lightCount];
-    BlockShadowCandidates(views, cache.blocks[r - firstImageRow][b], candidates);
+    BlockShadowCandidates(shadows.fromLamp, cache.blocks[r - firstImageRow][b], candidates);
     for (int x = b * PixelCache::blockWidth; x < (b + 1) * PixelCache::blockWidth; ++x) {
       const PixelCache::Pixel& p = cache.pixels[r - firstImageRow][x];
       int colour;
