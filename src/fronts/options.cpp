@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace orbeline {
 
@@ -57,11 +58,115 @@ long Whole(const std::string& option, const char* text, long low, long high) {
   return value;
 }
 
+std::string Path(const std::string& option, const char* text) {
+  if (!*text) throw UsageError("the path given to " + option + " is empty");
+  return text;
+}
+
+double Seed(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  const double seed = std::strtod(text, &end);
+  if (errno || end == text || *end || !std::isfinite(seed)) {
+    throw UsageError(std::string("--seed needs a number, not '") + text + "'");
+  }
+  return seed;
+}
+
+// What the command line has said so far: the options, and whether --frames was among them.
+struct Parsed {
+  Options options;
+  bool framesGiven = false;
+};
+
+// One option: its name, and what it does to the options with its value
+// (nullptr for an option that takes none). An option that settles the run
+// at once (--help, --version, --pace list) returns true.
+struct OptionRule {
+  std::string_view name;
+  bool takesValue;
+  bool (*apply)(Parsed&, const std::string& name, const char* value);
+};
+
+const OptionRule optionRules[] = {
+    {"--help", false, [](Parsed& p, const std::string&, const char*) {
+       p.options.mode = Options::Mode::help;
+       return true;
+     }},
+    {"--version", false, [](Parsed& p, const std::string&, const char*) {
+       p.options.mode = Options::Mode::version;
+       return true;
+     }},
+    {"--frames", true, [](Parsed& p, const std::string& name, const char* value) {
+       p.options.frames = Whole(name, value, 1, 1000000);
+       p.framesGiven = true;
+       return false;
+     }},
+    {"--output", true, [](Parsed& p, const std::string& name, const char* value) {
+       p.options.output = Path(name, value);
+       return false;
+     }},
+    {"--maps", true, [](Parsed& p, const std::string& name, const char* value) {
+       p.options.maps = Path(name, value);
+       return false;
+     }},
+    {"--scene", true, [](Parsed& p, const std::string& name, const char* value) {
+       p.options.sceneFile = Path(name, value);
+       return false;
+     }},
+    {"--seed", true, [](Parsed& p, const std::string&, const char* value) {
+       p.options.seed = Seed(value);
+       return false;
+     }},
+    {"--pace", true, [](Parsed& p, const std::string&, const char* value) {
+       const std::string name = value;
+       if (name == "list") {
+         p.options.mode = Options::Mode::paceList;
+         return true;
+       }
+       p.options.pace = Pace::Named(name);
+       if (!p.options.pace) {
+         std::string names;
+         for (std::string_view n : Pace::Names()) names += (names.empty() ? "" : ", ") + std::string(n);
+         throw UsageError("--pace needs one of " + names + ", not '" + name + "' (--pace list describes them)");
+       }
+       return false;
+     }},
+    {"--record", true, [](Parsed& p, const std::string& name, const char* value) {
+       p.options.record = Path(name, value);
+       return false;
+     }},
+    {"--threads", true, [](Parsed& p, const std::string& name, const char* value) {
+       p.options.threads = int(Whole(name, value, 1, 1024));
+       return false;
+     }},
+    {"--bench", false, [](Parsed& p, const std::string&, const char*) {
+       p.options.mode = Options::Mode::bench;
+       return false;
+     }},
+    {"--fullscreen", false, [](Parsed& p, const std::string&, const char*) {
+       p.options.fullscreen = true;
+       return false;
+     }},
+    {"--terminal", false, [](Parsed& p, const std::string&, const char*) {
+       p.options.terminal = true;
+       return false;
+     }},
+};
+
+const OptionRule* RuleNamed(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const OptionRule& rule : optionRules) {
+    if (rule.name == name) return &rule;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
-  Options o;
-  bool framesGiven = false;
+  Parsed parsed;
+  Options& o = parsed.options;
   for (int i = 1; i < argc; ++i) {
     // --name=value is the same as --name value.
     std::string arg = argv[i];
@@ -69,74 +174,24 @@ Options ParseOptions(int argc, char** argv) {
     if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
       inlineValue = arg.substr(equals + 1);
       arg.resize(equals);
-      const bool takesValue = arg == "--frames" || arg == "--output" || arg == "--scene" ||
-                              arg == "--seed" || arg == "--threads" || arg == "--maps" ||
-                              arg == "--pace" || arg == "--record";
-      const bool takesNone = arg == "--help" || arg == "--version" || arg == "--bench" ||
-                             arg == "--fullscreen" || arg == "--terminal";
-      if (takesNone) throw UsageError(arg + " takes no value");
-      if (!takesValue) throw UsageError("unknown option '" + arg + "'");
     }
-    auto value = [&]() -> const char* {
-      if (inlineValue) return inlineValue->c_str();
-      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
-      return argv[++i];
-    };
-    auto path = [&]() -> std::string {
-      std::string text = value();
-      if (text.empty()) throw UsageError("the path given to " + arg + " is empty");
-      return text;
-    };
-    if (arg == "--help" || arg == "-h") {
-      o.mode = Options::Mode::help;
-      return o;
-    } else if (arg == "--version") {
-      o.mode = Options::Mode::version;
-      return o;
-    } else if (arg == "--frames") {
-      o.frames = Whole(arg, value(), 1, 1000000);
-      framesGiven = true;
-    } else if (arg == "--output") {
-      o.output = path();
-    } else if (arg == "--maps") {
-      o.maps = path();
-    } else if (arg == "--scene") {
-      o.sceneFile = path();
-    } else if (arg == "--seed") {
-      const char* text = value();
-      errno = 0;
-      char* end = nullptr;
-      const double seed = std::strtod(text, &end);
-      if (errno || end == text || *end || !std::isfinite(seed)) {
-        throw UsageError(std::string("--seed needs a number, not '") + text + "'");
+    const OptionRule* rule = RuleNamed(arg);
+    if (!rule) throw UsageError("unknown option '" + arg + "'");
+    const char* value = nullptr;
+    if (rule->takesValue) {
+      if (inlineValue) {
+        value = inlineValue->c_str();
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        throw UsageError(arg + " needs a value");
       }
-      o.seed = seed;
-    } else if (arg == "--pace") {
-      const std::string name = value();
-      if (name == "list") {
-        o.mode = Options::Mode::paceList;
-        return o;
-      }
-      o.pace = Pace::Named(name);
-      if (!o.pace) {
-        std::string names;
-        for (std::string_view n : Pace::Names()) names += (names.empty() ? "" : ", ") + std::string(n);
-        throw UsageError("--pace needs one of " + names + ", not '" + name + "' (--pace list describes them)");
-      }
-    } else if (arg == "--record") {
-      o.record = path();
-    } else if (arg == "--threads") {
-      o.threads = int(Whole(arg, value(), 1, 1024));
-    } else if (arg == "--bench") {
-      o.mode = Options::Mode::bench;
-    } else if (arg == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (arg == "--terminal") {
-      o.terminal = true;
-    } else {
-      throw UsageError("unknown option '" + arg + "'");
+    } else if (inlineValue) {
+      throw UsageError(arg + " takes no value");
     }
+    if (rule->apply(parsed, arg, value)) return o;
   }
+  const bool framesGiven = parsed.framesGiven;
   if (o.mode == Options::Mode::bench) {
     if (!framesGiven) o.frames = 200;
     if (!o.output.empty()) throw UsageError("--bench writes no files");
