@@ -220,13 +220,49 @@ TEST(CommandLine, FramesAreReproducibleFilesWithTheirScenes) {
   ASSERT_EQ(a.height, 200);
   EXPECT_TRUE(std::equal(a.indices.begin() + 8 * 320, a.indices.end(), b.indices.begin() + 8 * 320));
 
-  // The scene file of a frame renders the same picture, but for the far
-  // floor noise (its random numbers start elsewhere): base 128..131.
+  // With --seed, the scene file of a frame renders the same picture but for
+  // the far floor noise (its random numbers start from the seed): base 128..131.
   ASSERT_EQ(Orbeline(folder.path, {"--scene", "a/frame-0001.json", "--output", "one.png", "--seed", "9"}).status, 0);
   const Image one = ReadPng(folder / "one.png"), first = ReadPng(folder / "a/frame-0001.png");
   for (size_t i = 8 * 320; i < one.indices.size(); ++i) {
     ASSERT_LE(std::abs(one.indices[i] - first.indices[i]), 2) << i;
   }
+}
+
+// Each frame's scene file alone gives that frame again, pixel for pixel,
+// far floor noise included: at a pace even the time text is the same. A file
+// without the random state reads as before, its noise from the clock.
+TEST(CommandLine, EachFramesSceneFileGivesItsPicture) {
+  Folder folder;
+  constexpr int frames = 40;
+  ASSERT_EQ(Orbeline(folder.path, {"--frames", std::to_string(frames), "--seed", "3", "--pace", "486dx2-66",
+                                   "--output", "f"}).status, 0);
+  long differing = 0;
+  for (int n = 1; n <= frames; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f/frame-%04d", n);
+    const std::string scene = std::string(name) + ".json";
+    ASSERT_NE(ReadFile(folder / scene).find("\"random\": \""), std::string::npos) << scene;
+    ASSERT_EQ(Orbeline(folder.path, {"--scene", scene, "--output", "again.png", "--pace", "486dx2-66"}).status, 0);
+    const Image frame = ReadPng(folder / (std::string(name) + ".png")), again = ReadPng(folder / "again.png");
+    ASSERT_EQ(again.indices.size(), frame.indices.size());
+    for (size_t i = 0; i < frame.indices.size(); ++i) differing += frame.indices[i] != again.indices[i];
+  }
+  EXPECT_EQ(differing, 0);
+
+  // The same scene without its state: only the noise may differ, and does.
+  std::string scene = ReadFile(folder / "f/frame-0002.json");
+  const size_t at = scene.find("\"random\": ");
+  scene.erase(at, scene.find(',', at) + 1 - at);
+  WriteText(folder / "plain.json", scene);
+  ASSERT_EQ(Orbeline(folder.path, {"--scene", "plain.json", "--output", "plain.png", "--seed", "77"}).status, 0);
+  const Image plain = ReadPng(folder / "plain.png"), frame = ReadPng(folder / "f/frame-0002.png");
+  long noise = 0;
+  for (size_t i = 8 * 320; i < plain.indices.size(); ++i) {
+    ASSERT_LE(std::abs(plain.indices[i] - frame.indices[i]), 3) << i;
+    noise += plain.indices[i] != frame.indices[i];
+  }
+  EXPECT_GT(noise, 0);
 }
 
 // Runtime errors: status 1, one line naming the file, and nothing made or

@@ -63,9 +63,12 @@ TEST(SceneFile, PlacedScenesReadBackExactly) {
     PlaceSpheres(placed, random);
     Scene read{};
     read.lights[1].position = {1, 2, 3};
-    // A frame drawn at a pace carries it and its time, and reads back too.
+    // A frame drawn at a pace carries it and its time, a frame its random
+    // state (every bit of it), and they read back too.
     const PacedTime paced{"486dx2-66", 3.69f};
-    ParseSceneFile(FormatSceneFile(placed, n % 2 ? &paced : nullptr), "placed.json", read);
+    const std::optional<uint64_t> state =
+        n % 3 ? std::optional<uint64_t>(random.State() ^ (n % 3 == 2 ? ~0ULL << 60 : 0)) : std::nullopt;
+    EXPECT_EQ(ParseSceneFile(FormatSceneFile(placed, n % 2 ? &paced : nullptr, state), "placed.json", read), state);
     for (int i = 0; i < sphereCount; ++i) ExpectSameSphere(read.spheres[i], placed.spheres[i], n);
     EXPECT_EQ(read.lights[1].position.z, 3);
     if (HasFailure()) break;
@@ -155,11 +158,21 @@ TEST(SceneFile, Rejected) {
       {"a sphere that is a list", With(R"({"centre": [160, 100, 80], "radius": 50, "spin": 3, "texture": 1})", "[1]"),
        "spheres[0]: must be an object"},
       {"an extra top-level field", R"({"seed": 1, "spheres": )" + spheres + "}",
-       "seed: is not a known field (the fields here are spheres, pace, time)"},
+       "seed: is not a known field (the fields here are spheres, pace, time, random)"},
       {"a misspelt top-level key", With("\"spheres\"", "\"sphere\""),
-       "sphere: is not a known field (the fields here are spheres, pace, time)"},
+       "sphere: is not a known field (the fields here are spheres, pace, time, random)"},
       {"a pace that is a number", With("{\"spheres\"", "{\"pace\": 486, \"spheres\""), "pace: must be a text"},
       {"a time that is text", With("{\"spheres\"", "{\"time\": \"1.5\", \"spheres\""), "time: must be a number"},
+      {"a random state that is a number", With("{\"spheres\"", "{\"random\": 12, \"spheres\""),
+       "random: must be a text of 16 hexadecimal digits"},
+      {"a random state of 15 digits", With("{\"spheres\"", "{\"random\": \"0123456789abcde\", \"spheres\""),
+       "random: must be a text of 16"},
+      {"a random state of 17 digits", With("{\"spheres\"", "{\"random\": \"0123456789abcdef0\", \"spheres\""),
+       "random: must be a text of 16"},
+      {"a random state with a non-digit", With("{\"spheres\"", "{\"random\": \"0123456789abcdeg\", \"spheres\""),
+       "random: must be a text of 16"},
+      {"a random state with a sign", With("{\"spheres\"", "{\"random\": \"-123456789abcdef\", \"spheres\""),
+       "random: must be a text of 16"},
       {"a duplicate field", With("\"radius\": 50", "\"radius\": 50, \"radius\": 51"), "duplicate key \"radius\""},
       {"a missing field", With(", \"spin\": 0", ""), "spheres[1].spin: is missing"},
       {"an extra sphere field", With("\"texture\": 0", "\"texture\": 0, \"colour\": 2"),

@@ -19,6 +19,8 @@ class Random {
   }
 
   uint64_t State() const { return state_; }
+  // Continues a sequence from a state State() gave.
+  void SetState(uint64_t state) { state_ = state; }
 
  private:
   uint64_t state_ = 0;

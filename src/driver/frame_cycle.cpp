@@ -31,6 +31,7 @@ FrameCycle::~FrameCycle() = default;
 
 void FrameCycle::BeginPicture() {
   if (options_.placeSpheres) PlaceSpheres(world_.scene, random_);
+  pictureRandom_ = random_.State();
   ClearScreen(frame_, console_);
   platform_.Present(frame_, true);
   frameStart_ = platform_.ReadClock();

@@ -59,6 +59,9 @@ class FrameCycle {
   StepResult RunPicture();
 
   float LastFrameTime() const { return frameTime_; }
+  // The random state once the picture's spheres are placed, from which its
+  // rows draw their numbers: with the scene, it gives the picture again.
+  uint64_t PictureRandomState() const { return pictureRandom_; }
   // The last step ended early: the pace's time for the row had not come.
   bool Waiting() const { return waiting_; }
 
@@ -85,6 +88,7 @@ class FrameCycle {
   int nextRow_ = firstImageRow;
   int batchRows_ = 1;  // rows of the next batch when paced
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
+  uint64_t pictureRandom_ = 0;
   double rowsDue_ = 0;  // with a pace: seconds from the start at which the rows so far are done
   bool rowPending_ = false, waiting_ = false;
   PassedRows passed_{};

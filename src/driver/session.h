@@ -59,6 +59,8 @@ class Session {
   Demo* Started() { return demo_.get(); }
   // The render time of the last picture while the cycle runs, else 0.
   float LastFrameTime() const { return cycle_ ? cycle_->LastFrameTime() : 0; }
+  // The random state the last picture's rows started from (FrameCycle's).
+  uint64_t PictureRandomState() const { return cycle_ ? cycle_->PictureRandomState() : 0; }
 
  private:
   SessionState Start();

@@ -147,8 +147,8 @@ int RunFrames(const Options& options) {
     const std::string base = options.output + "/";
     WritePng(base + FrameName(n, "png"), run.demo().frame, run.demo().palette);
     const PacedTime paced{Paced(options) ? std::string(options.pace->Name()) : "", run.session.LastFrameTime()};
-    WriteTextFile(base + FrameName(n, "json"),
-                  FormatSceneFile(run.demo().world.scene, Paced(options) ? &paced : nullptr));
+    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo().world.scene, Paced(options) ? &paced : nullptr,
+                                                               run.session.PictureRandomState()));
   }
   return 0;
 }
@@ -157,7 +157,9 @@ int RunScene(const Options& options) {
   RefuseInputAsOutput(options.sceneFile, options.output);
   const std::string text = ReadSceneText(options.sceneFile);
   HeadlessRun run(options, false);
-  ParseSceneFile(text, options.sceneFile, run.demo().world.scene);
+  const std::optional<uint64_t> random = ParseSceneFile(text, options.sceneFile, run.demo().world.scene);
+  // The frame's own random numbers, unless a seed is given.
+  if (random && !options.seed) run.demo().random.SetState(*random);
   run.Picture();
   WritePng(options.output, run.demo().frame, run.demo().palette);
   return 0;

@@ -148,9 +148,24 @@ std::string Number(float v) {
   return text;
 }
 
+// 16 hexadecimal digits, either case.
+std::optional<uint64_t> RandomState(const json& v) {
+  if (!v.is_string()) return std::nullopt;
+  const std::string& digits = v.get_ref<const std::string&>();
+  if (digits.size() != 16) return std::nullopt;
+  uint64_t state = 0;
+  for (const char c : digits) {
+    const char lower = char(c | 0x20);
+    const int d = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    state = state << 4 | uint64_t(d);
+  }
+  return state;
+}
+
 }  // namespace
 
-void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& scene) {
+std::optional<uint64_t> ParseSceneFile(std::string_view text, const std::string& fileName, Scene& scene) {
   FloatDocument document;
   if (!json::sax_parse(text.begin(), text.end(), &document)) {
     throw Rejected(fileName, document.error.empty() ? "not valid JSON" : document.error);
@@ -158,9 +173,14 @@ void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& s
   const Reader read{fileName};
   const json& root = document.root;
   // A frame drawn at a period pace also names the pace and its time.
-  read.OnlyKeys(root, "", {"spheres"}, {"pace", "time"});
+  read.OnlyKeys(root, "", {"spheres"}, {"pace", "time", "random"});
   if (root.contains("pace") && !root["pace"].is_string()) read.Fail("pace", "must be a text");
   if (root.contains("time")) read.Real(root["time"], "time");
+  std::optional<uint64_t> random;
+  if (root.contains("random")) {
+    random = RandomState(root["random"]);
+    if (!random) read.Fail("random", "must be a text of 16 hexadecimal digits");
+  }
   const json& list = root["spheres"];
   if (!list.is_array() || list.size() != sphereCount) read.Fail("spheres", "must be a list of exactly 3 spheres");
 
@@ -187,14 +207,20 @@ void ParseSceneFile(std::string_view text, const std::string& fileName, Scene& s
     }
   }
   for (int i = 0; i < sphereCount; ++i) scene.spheres[i] = spheres[i];
+  return random;
 }
 
-std::string FormatSceneFile(const Scene& scene, const PacedTime* paced) {
+std::string FormatSceneFile(const Scene& scene, const PacedTime* paced, std::optional<uint64_t> random) {
   std::string out = "{";
   if (paced) {
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", double(paced->seconds));
-    out += "\"pace\": \"" + paced->pace + "\", \"time\": " + time + ",\n ";
+    out += "\"pace\": \"" + paced->pace + "\", \"time\": " + time + (random ? ", " : ",\n ");
+  }
+  if (random) {
+    char state[24];
+    std::snprintf(state, sizeof state, "%016llx", static_cast<unsigned long long>(*random));
+    out += "\"random\": \"" + std::string(state) + "\",\n ";
   }
   out += "\"spheres\": [\n";
   for (int i = 0; i < sphereCount; ++i) {
