@@ -3,8 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libpng-dev libgif-dev nlohmann-json3-dev libgtest-dev \
-           libbenchmark-dev libsdl2-dev
-TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux $(WEB_PACKAGES) chromium \
+           libbenchmark-dev libsdl2-dev libx11-dev
+TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux x11-apps x11-utils xscreensaver $(WEB_PACKAGES) chromium \
                 clang-14 libclang-rt-14-dev \
                 $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db
 # The Debian package: CPack's dpkg-shlibdeps (dpkg-dev) reads the programs'

@@ -19,7 +19,7 @@ target_compile_definitions(orbeline_fronts PRIVATE ORBELINE_DATA_FROM_PROGRAM="$
 # The files made from templates; man pages and changelog compressed as Debian
 # ships them (gzip -n: no name or time stamp, the same bytes every build).
 set(dist ${CMAKE_BINARY_DIR}/dist)
-configure_file(dist/orbeline.desktop.in ${dist}/${ORBELINE_APP_ID}.desktop COPYONLY)
+configure_file(dist/orbeline.desktop.in ${dist}/${ORBELINE_APP_ID}.desktop @ONLY)
 configure_file(dist/orbeline.metainfo.xml.in ${dist}/${ORBELINE_APP_ID}.metainfo.xml @ONLY)
 set(compressed)
 foreach(page orbeline.6 orbeline-texture.1 changelog)

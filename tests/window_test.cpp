@@ -68,6 +68,47 @@ int Mismatches(const Image& shot, const Image& expected) {
   return wrong;
 }
 
+std::vector<Image> ExpectedFrames(const TempFolder& folder, const std::string& seed) {
+  Shell("rm -rf " + folder / "expected");
+  EXPECT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "3", "--seed", seed, "--output", "expected"}, folder.path), 0);
+  std::vector<Image> expected;
+  for (const char* name : {"frame-0001.png", "frame-0002.png", "frame-0003.png"}) {
+    expected.push_back(ReadPng(folder / "expected/" + name));
+    EXPECT_EQ(expected.back().width, 320);
+  }
+  return expected;
+}
+
+// The fewest mismatches of the demo's window against any of the expected
+// frames, over shots taken for up to 10 s (0 once a shot matches), at a
+// window size of width x height, asked for with resizeWidth x resizeHeight
+// where those are given. The window is looked up at every attempt (SDL may
+// make it again for the renderer it opens); id is the last one found.
+int BestMatch(const TempFolder& folder, const std::vector<Image>& expected, int width, int height,
+              int resizeWidth, int resizeHeight, std::string& id) {
+  int best = -1;
+  for (int attempt = 0; attempt < 200 && best != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    id = WindowId();
+    if (id.empty()) continue;
+    // import now and then never returns (the window it was given may be
+    // made again meanwhile); the next attempt takes a fresh shot.
+    Shell("timeout 5 import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
+    const Image shot = ReadPng(folder / "shot.png");
+    if (shot.width != width || shot.height != height) {
+      if (resizeWidth) {
+        Shell("xdotool windowsize " + id + " " + std::to_string(resizeWidth) + " " + std::to_string(resizeHeight));
+      }
+      continue;
+    }
+    for (const Image& frame : expected) {
+      const int wrong = Mismatches(shot, frame);
+      if (best < 0 || wrong < best) best = wrong;
+    }
+  }
+  return best;
+}
+
 // Under Xvfb with no window manager, which grants a window nothing but the
 // size it asks for: the picture is whole at the window's size, whether made
 // at the default size, full screen, or resized.
@@ -76,12 +117,7 @@ TEST(Window, ShowsTheWholeFrameAtAnySizeAndEndsOnAKey) {
   TempFolder folder;
   CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
   CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
-  ASSERT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "3", "--seed", "3", "--output", "expected"}, folder.path), 0);
-  std::vector<Image> expected;
-  for (const char* name : {"frame-0001.png", "frame-0002.png", "frame-0003.png"}) {
-    expected.push_back(ReadPng(folder / "expected/" + name));
-    ASSERT_EQ(expected.back().width, 320);
-  }
+  const std::vector<Image> expected = ExpectedFrames(folder, "3");
 
   struct Case {
     const char* name;
@@ -100,30 +136,8 @@ TEST(Window, ShowsTheWholeFrameAtAnySizeAndEndsOnAKey) {
     std::vector<std::string> argv = {ORBELINE_BINARY, "--seed", "3"};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     Child demo = Start(argv, folder.path);
-    // The window is looked up at every attempt: SDL may make it again for
-    // the renderer it opens.
     std::string id;
-    int best = -1;
-    for (int attempt = 0; attempt < 200 && best != 0; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      id = WindowId();
-      if (id.empty()) continue;
-      // import now and then never returns (the window it was given may be
-      // made again meanwhile); the next attempt takes a fresh shot.
-      Shell("timeout 5 import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
-      const Image shot = ReadPng(folder / "shot.png");
-      if (shot.width != c.width || shot.height != c.height) {
-        if (c.resizeWidth) {
-          Shell("xdotool windowsize " + id + " " + std::to_string(c.resizeWidth) + " " +
-                std::to_string(c.resizeHeight));
-        }
-        continue;
-      }
-      for (const Image& frame : expected) {
-        const int wrong = Mismatches(shot, frame);
-        if (best < 0 || wrong < best) best = wrong;
-      }
-    }
+    const int best = BestMatch(folder, expected, c.width, c.height, c.resizeWidth, c.resizeHeight, id);
     EXPECT_EQ(best, 0) << "the window never showed a whole rendered frame at " << c.width << " x " << c.height;
 
     Shell("xdotool mousemove --window " + id + " 100 100 key space");
@@ -132,6 +146,36 @@ TEST(Window, ShowsTheWholeFrameAtAnySizeAndEndsOnAKey) {
     EXPECT_EQ(ReadFile(demo.out),
               "ORBELINE G version 2.1 by Mervo\nLoading texture maps...\n \u25A0 jupiter...\n \u25A0 earth...\n");
   }
+}
+
+// What a task bar reads: the program's icon, the menu entry's class, and a
+// title whose seed, given to --seed, replays a run seeded from the clock.
+TEST(Window, IsKnownToTheDesktopAndItsTitleSeedReplaysTheRun) {
+  if (!WindowTestsEnabled()) GTEST_SKIP() << "needs an X display (runs under Xvfb)";
+  TempFolder folder;
+  CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  Child demo = Start({ORBELINE_BINARY}, folder.path);
+  std::string id;
+  for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    id = WindowId();
+  }
+  ASSERT_NE(id, "") << "no window";
+  const std::string properties = Shell("xprop -id " + id + " WM_CLASS _NET_WM_NAME _NET_WM_ICON | head -n 3");
+  const std::string entries = Shell("cat " BUILD_DIR "/dist/*.desktop");
+  EXPECT_NE(properties.find("WM_CLASS(STRING) = \"orbeline\", \"orbeline\"\n"), std::string::npos) << properties;
+  EXPECT_NE(entries.find("\nStartupWMClass=orbeline\n"), std::string::npos) << entries;
+  EXPECT_NE(properties.find("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):"), std::string::npos) << properties;
+  const std::string prefix = "_NET_WM_NAME(UTF8_STRING) = \"Orbeline \u2014 seed ";
+  const size_t start = properties.find(prefix);
+  ASSERT_NE(start, std::string::npos) << properties;
+  const size_t end = properties.find('"', start + prefix.size());
+  const std::string seed = properties.substr(start + prefix.size(), end - start - prefix.size());
+  EXPECT_EQ(BestMatch(folder, ExpectedFrames(folder, seed), 960, 720, 0, 0, id), 0)
+      << "the window never showed a frame of --seed " << seed;
+  Shell("xdotool mousemove --window " + id + " 100 100 key space");
+  EXPECT_EQ(demo.Wait(10), 0);
 }
 
 TEST(Window, MissingTextureReportsInTextModeWithoutWaiting) {

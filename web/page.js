@@ -1,6 +1,7 @@
 // The page's side of the demo: fetches the two texture maps from this
 // folder into the program's file system, starts it (?seed=S fixes the
-// seed, ?pace=MACHINE draws at a period PC's pace), steps its frame cycle
+// seed, else the clock's seed is written into the address; ?pace=MACHINE
+// draws at a period PC's pace), steps its frame cycle
 // from each animation frame, draws the frame on the canvas, and passes
 // keys, clicks and taps in as key presses. A seed that is no number, a pace
 // that is none, or a page opened from disk, gets one line instead.
@@ -122,7 +123,17 @@
     }
     for (; keysBeforeStart > 0; --keysBeforeStart) program._orbeline_key();
     await Promise.all(textureFiles.map(fetchTexture));
-    const result = program._orbeline_start(seed !== null ? seedValue : 0, seed !== null ? 1 : 0, 1);
+    // Without ?seed= the run takes the clock's seed and keeps it in the
+    // address, replacing this history entry, so that a reload or a shared
+    // link replays the same scenes; the title shows it too.
+    const runSeed = seed !== null ? seedValue : program._orbeline_clock_seed();
+    if (seed === null) {
+      const address = new URL(location.href);
+      address.searchParams.set('seed', String(runSeed));
+      history.replaceState(history.state, '', address);
+    }
+    document.title = `Orbeline \u2014 seed ${runSeed}`;
+    const result = program._orbeline_start(runSeed, 1, 1);
     showText();
     if (result === state.ended) {
       canvas.remove();

@@ -40,10 +40,12 @@ void LoadMap(const char* fileName, int slot, const std::vector<std::string>& map
 
 }  // namespace
 
+double ClockSeed(Clock& clock) { return double(clock.ReadClock()); }
+
 void StartUp(Demo& demo, Platform& platform, std::optional<double> seed,
              const std::vector<std::string>& mapFolders) {
   PrepareRowTables(demo.world.tables);
-  demo.random.SeedRandom(seed ? *seed : double(platform.ReadClock()));
+  demo.random.SeedRandom(seed ? *seed : ClockSeed(platform));
   SetUpScene(demo.world.scene);
   platform.TextLine("ORBELINE G version 2.1 by Mervo");
   platform.TextLine("Loading texture maps...");

@@ -13,6 +13,7 @@
 
 namespace orbeline {
 
+class Clock;
 class Platform;
 
 struct Demo {
@@ -22,6 +23,10 @@ struct Demo {
   Console console;
   Palette palette{};
 };
+
+// The seed of a run given none: the time of day on clock. A front that
+// shows the seed (a window's title, the page's address) takes it from here.
+double ClockSeed(Clock& clock);
 
 // seed: the random seed, or nothing for the clock. mapFolders: where the
 // maps are looked for, in order ("." for the current folder; none: the

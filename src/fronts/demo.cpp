@@ -1,5 +1,7 @@
 #include "fronts/demo.h"
 
+#include <charconv>
+
 #include "fronts/headless.h"
 
 namespace orbeline {
@@ -10,6 +12,14 @@ SessionOptions DemoSession(const Options& options) {
           .cycle = {.placeSpheres = true, .pause = true, .threads = RenderThreads(options),
                     .batchSeconds = 1.0 / 120, .pace = options.pace}};
 }
+
+std::string SeedText(double seed) {
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, seed);
+  return std::string(text, end.ptr);
+}
+
+std::string WindowTitle(double seed) { return "Orbeline \xE2\x80\x94 seed " + SeedText(seed); }
 
 int RunDemo(Platform& platform, const Options& options) {
   Session session(platform, DemoSession(options));

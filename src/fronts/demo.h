@@ -1,6 +1,8 @@
 // The interactive demo: the session stepped to its end.
 #pragma once
 
+#include <string>
+
 #include "driver/session.h"
 
 #include "driver/pace.h"
@@ -14,6 +16,12 @@ class Platform;
 // batches of about 1/120 s, so a key and the picture's growth are seen
 // within 1/60 s even on a slow machine.
 SessionOptions DemoSession(const Options& options);
+
+// A seed as --seed takes it back: the shortest text that reads as the same
+// number.
+std::string SeedText(double seed);
+// The window's title, which names the seed so that a scene can be had again.
+std::string WindowTitle(double seed);
 
 // Runs the demo on platform; the exit status.
 int RunDemo(Platform& platform, const Options& options);

@@ -16,7 +16,10 @@
 #include "fronts/record.h"
 #include "base/fault.h"
 #include "platform/i_clock.h"
+#include "driver/start_up.h"
 #ifdef ORBELINE_WINDOW
+#include "fronts/window_icon.h"
+#include "platform/i_png.h"
 #include "platform/i_sdl.h"
 #endif
 #include "platform/i_signal.h"
@@ -39,13 +42,28 @@ void LeaveOutGlUnderAMemoryLimit() {
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 }
 
-int Demo(const Options& options) {
+#ifdef ORBELINE_WINDOW
+// The window as the desktop knows it: its title names the seed, its class
+// is the menu entry's, its icon the program's own.
+WindowOptions WindowLook(const Options& options) {
+  WindowOptions look;
+  look.fullscreen = options.fullscreen;
+  look.title = WindowTitle(*options.seed);
+  look.className = ORBELINE_WM_CLASS;
+  DecodePng(windowIconPng, windowIconPngSize, look.iconWidth, look.iconHeight, look.icon);
+  return look;
+}
+#endif
+
+int Demo(Options options) {
   CatchEndSignals();
   LeaveOutGlUnderAMemoryLimit();
+  SteadyClock clock;
+  if (!options.seed) options.seed = ClockSeed(clock);
   // A window where one opens, else this terminal; --terminal asks for it.
   std::unique_ptr<Display> display;
 #ifdef ORBELINE_WINDOW
-  if (!options.terminal) display = OpenWindow({.fullscreen = options.fullscreen});
+  if (!options.terminal) display = OpenWindow(WindowLook(options));
 #endif
   if (!display && (options.terminal || isatty(STDOUT_FILENO))) display = OpenTerminal();
   if (!display) {
@@ -54,7 +72,6 @@ int Demo(const Options& options) {
     return 1;
   }
   StdioText text;
-  SteadyClock clock;
   Machine machine(text, *display, clock);
   return RunDemo(machine, options);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/session.h"
+#include "driver/start_up.h"
 #include "platform/i_clock.h"
 #include "driver/pace.h"
 #include "platform/i_web.h"
@@ -94,6 +95,10 @@ const char* orbeline_paces() {
   }();
   return names.c_str();
 }
+
+// The seed a page opened without one runs with: the time of day, which
+// the page writes into its address so that a reload replays the run.
+double orbeline_clock_seed() { return ClockSeed(Web().clock); }
 
 void orbeline_key() { Web().page.PressKey(); }
 

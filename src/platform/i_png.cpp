@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "base/fault.h"
 #include "platform/i_whole_file.h"
@@ -38,6 +39,26 @@ void WritePng(const std::string& path, const Frame& frame, const Palette& palett
     png_destroy_write_struct(&png, &info);
     return true;
   });
+}
+
+bool DecodePng(const unsigned char* bytes, size_t size, int& width, int& height, std::vector<uint32_t>& pixels) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes, size)) return false;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  image.format = PNG_FORMAT_ARGB;  // 0xAARRGGBB words
+#else
+  image.format = PNG_FORMAT_BGRA;
+#endif
+  std::vector<uint32_t> read(size_t(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, read.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  width = int(image.width);
+  height = int(image.height);
+  pixels = std::move(read);
+  return true;
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {

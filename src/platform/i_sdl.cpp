@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -86,8 +87,12 @@ class WindowDisplay final : public Display {
       }
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow("Orbeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // SDL names the window's WM_CLASS after this, as it makes it.
+    if (!options_.className.empty()) setenv("SDL_VIDEO_X11_WMCLASS", options_.className.c_str(), 1);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) throw Fault(SDL_GetError(), "opening the window");
+    SetIcon();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw Fault(SDL_GetError(), "opening the window");
@@ -167,6 +172,18 @@ class WindowDisplay final : public Display {
   }
 
  private:
+  // The window manager's icon (_NET_WM_ICON on X11); a window without one
+  // still works.
+  void SetIcon() {
+    if (options_.icon.empty()) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(options_.icon.data(), options_.iconWidth,
+                                                           options_.iconHeight, 32, options_.iconWidth * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
   void CloseWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

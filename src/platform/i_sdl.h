@@ -3,7 +3,10 @@
 // window holds, with black bars beside it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -11,6 +14,12 @@ namespace orbeline {
 
 struct WindowOptions {
   bool fullscreen = false;
+  std::string title = "Orbeline";
+  std::string className;  // WM_CLASS, both names; empty: SDL's own
+  // The window's icon, width x height pixels of 0xAARRGGBB, row by row;
+  // none when empty.
+  int iconWidth = 0, iconHeight = 0;
+  std::vector<uint32_t> icon;
 };
 
 // Null when no display can be opened.

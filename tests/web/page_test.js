@@ -1,8 +1,10 @@
 // The page in Debian's Chromium, headless, served from 127.0.0.1: the first
 // picture for ?seed=3 equals the native program's, pixel for pixel on lines
 // 20..179 through the colour table; at ?pace=486dx2-66 the picture grows
-// row by row over its period time and is the native one; a key or a click
-// ends the demo, leaving the text panel with the banner; a missing and a
+// row by row over its period time and is the native one; a page opened
+// without a seed writes it into its address, which replays the same
+// picture; a key or a click ends the demo, leaving the text panel with the
+// banner; a missing and a
 // rejected texture map show the desktop program's texts; a bad seed, a
 // pace that is none and a page opened from disk are refused with one line.
 //   node page_test.js SITE NATIVE_PROGRAM
@@ -214,6 +216,35 @@ async function main() {
       expect(printed === '1', `pictures ${printed}`);
       expect(errors.length === 0, errors.join('\n'));
       await page.close();
+    });
+
+    await check('a page opened without a seed keeps it in its address, which replays the same pictures', async () => {
+      const errors = [];
+      const picture = (page) => page.evaluate(() => ({
+        address: location.href, title: document.title, entries: history.length,
+        pixels: Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data),
+      }));
+      const first = await open(browser, `${base}/index.html`, errors);
+      await waitForState(first, 'picture');
+      const seeded = await picture(first);
+      await first.close();
+      const seed = new URL(seeded.address).searchParams.get('seed');
+      expect(seed !== null && Number.isFinite(Number(seed)), `the address holds the seed: ${seeded.address}`);
+      expect(seeded.title === `Orbeline \u2014 seed ${seed}`, `title ${JSON.stringify(seeded.title)}`);
+      const again = await open(browser, seeded.address, errors);
+      await waitForState(again, 'picture');
+      const replayed = await picture(again);
+      await again.close();
+      expect(replayed.address === seeded.address, `the address stays ${replayed.address}`);
+      expect(seeded.entries === replayed.entries,
+             `the seed is written into the history entry, not a new one (${seeded.entries} vs ${replayed.entries})`);
+      let differing = 0;
+      for (let i = 4 * firstLine * width; i < 4 * (lastLine + 1) * width; ++i) {
+        differing += seeded.pixels[i] !== replayed.pixels[i];
+      }
+      console.log(`  ${seeded.address}: ${differing} values differ on lines ${firstLine}..${lastLine}`);
+      expect(differing === 0, 'the address replays the first picture');
+      expect(errors.length === 0, errors.join('\n'));
     });
 
     await check('a click on the page ends the demo as a key does', async () => {
