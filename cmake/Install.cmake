@@ -42,7 +42,8 @@ foreach(size 16 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES README.md dist/copyright ${dist}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/frame.png docs/window.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The README's pictures and the pace model's notes, where its links lead.
+install(FILES docs/frame.png docs/window.png docs/orbeline.gif docs/pace.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 if(BUILD_TESTING)
   # The install test installs this build into prefixes of its own.
@@ -85,7 +86,18 @@ if(BUILD_TESTING)
     add_test(NAME debian_package_lintian
       COMMAND sh -c "rm -rf \"$1\" && \"$0\" -G DEB -B \"$1\" --config \"$2\" >/dev/null && \"$3\" --fail-on error \"$1\"/orbeline_*.deb"
               ${CMAKE_CPACK_COMMAND} ${checked} ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${LINTIAN})
-    set_tests_properties(debian_package_lintian PROPERTIES TIMEOUT 300)
+    # Any hardening tag (hardening-no-bindnow, hardening-no-fortify-functions, ...) fails too.
+    set_tests_properties(debian_package_lintian PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "hardening-")
+  endif()
+  # Both programs hardened as Debian builds them: PIE, stack protector,
+  # fortified functions, read-only relocations and immediate binding. The
+  # control-flow mark is not asked for: Debian 12's C start files (Scrt1.o,
+  # crti.o, crtn.o) carry none, so no program linked there gets it, though
+  # the code is compiled with -fcf-protection.
+  find_program(HARDENING_CHECK hardening-check)
+  if(HARDENING_CHECK AND ORBELINE_HARDEN AND NOT ORBELINE_SANITIZE AND NOT ORBELINE_FUZZ AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME programs_are_hardened
+      COMMAND ${HARDENING_CHECK} --nocfprotection $<TARGET_FILE:orbeline> $<TARGET_FILE:orbeline-texture>)
   endif()
 endif()
 

@@ -5,12 +5,18 @@
 # under BUILD_DIR/fuzz-runs/TARGET/.
 #   fuzz/run.sh [SECONDS] [BUILD_DIR]      (60 s, build-fuzz by default)
 # FUZZ_FORK=N runs each target in N processes (libFuzzer's -fork).
+# An input that makes a reader allocate more than FUZZ_MALLOC_MB in one
+# piece (256 MB by default), or its process grow past FUZZ_RSS_MB (640 MB),
+# is a finding: no input may need much more than the file and the picture
+# it describes (at most 64 megapixels of 3 bytes for a PNG).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 build="${2:-$root/build-fuzz}"
 [[ "$build" = /* ]] || build="$PWD/$build"
 fork="${FUZZ_FORK:-0}"
+malloc_mb="${FUZZ_MALLOC_MB:-256}"
+rss_mb="${FUZZ_RSS_MB:-640}"
 case "$seconds" in ''|*[!0-9]*) echo "fuzz/run.sh: SECONDS must be a whole number, not '$seconds'" >&2; exit 2;; esac
 
 targets=(load_texture scene_file scene_render png_texture)
@@ -28,7 +34,7 @@ for t in "${targets[@]}"; do
   rm -rf "$out"
   mkdir -p "$out/corpus"
   cp "$root/fuzz/corpus/${seeds[$t]}"/* "$out/corpus/"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$t]}"
+  options=(-max_total_time="$seconds" -timeout=10 -malloc_limit_mb="$malloc_mb" -rss_limit_mb="$rss_mb" -max_len="${max_len[$t]}"
            -dict="$root/fuzz/${seeds[$t]}.dict" -print_final_stats=1 -artifact_prefix="$out/")
   [ "$fork" -gt 0 ] && options+=(-fork="$fork")
   (cd "$out" && exec "$build/fuzz/${t}_fuzz" "${options[@]}" corpus >"$out/log" 2>&1) &

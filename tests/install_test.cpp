@@ -42,7 +42,7 @@ TEST(Install, InstalledProgramRendersTheBuildTreesFramesFromAnyFolderAndAfterAMo
        {"bin/orbeline", "bin/orbeline-texture", "share/orbeline/jupiter2.pcx", "share/orbeline/earth2.pcx",
         "share/man/man6/orbeline.6.gz", "share/man/man1/orbeline-texture.1.gz",
         "share/icons/hicolor/128x128/apps/orbeline.png", "share/doc/orbeline/README.md",
-        "share/doc/orbeline/copyright"}) {
+        "share/doc/orbeline/copyright", "share/doc/orbeline/docs/orbeline.gif", "share/doc/orbeline/docs/pace.md"}) {
     EXPECT_TRUE(fs::is_regular_file(tree.prefix() + "/" + file)) << file;
   }
   EXPECT_EQ(tree.data(), tree.prefix() + "/share/orbeline");

@@ -344,6 +344,11 @@ TEST(TextureCommand, ErrorsLeaveNoOutput) {
       {{folder / "empty.png", out}, "empty.png: empty file", 1},
       {{folder / "zero.png", out}, "zero.png: damaged PNG image", 1},
       {{folder / "cut.png", out}, "cut.png: damaged PNG image", 1},
+      // A fuzz finding: an sPLT chunk declaring 1,936,946,035 bytes in a 174-byte file.
+      {{FUZZ_CORPUS_DIR "/png/chunk-length-bomb.png", out},
+       "chunk-length-bomb.png: damaged PNG image (its sPLT chunk declares 1936946035 bytes, and only 69 remain "
+       "in the file)",
+       1},
       {{folder.path, out}, "is a folder", 1},
       // No regular file: a FIFO or a device would block or never end.
       {{folder / "fifo.png", out}, folder / "fifo.png: is not a regular file", 1},
@@ -391,6 +396,14 @@ TEST(TextureCommand, TooLargeForTheMemoryThereIs) {
       RunCommand({"/usr/bin/prlimit", "--as=150000000", TEXTURE_CONVERTER, folder / "large.png", folder / "out.pcx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "orbeline-texture: " + folder / "large.png" + ": out of memory\n");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"large.png"});
+
+  // A chunk that declares more than the file holds is refused as damaged
+  // before anything is allocated for it, within a limit far below its length.
+  const std::string bomb = FUZZ_CORPUS_DIR "/png/chunk-length-bomb.png";
+  const CommandResult chunk = RunCommand({"/usr/bin/prlimit", "--as=150000000", TEXTURE_CONVERTER, bomb, folder / "out.pcx"});
+  EXPECT_EQ(chunk.status, 1);
+  EXPECT_NE(chunk.err.find(": damaged PNG image (its sPLT chunk declares"), std::string::npos) << chunk.err;
   EXPECT_EQ(Names(folder), std::vector<std::string>{"large.png"});
 }
 #endif

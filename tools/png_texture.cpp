@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,28 @@ int64_t Overlap(int64_t s, int64_t t, int64_t n) {
   return std::max<int64_t>(0, std::min((s + 1) * mapSize, (t + 1) * n) - std::max(s * mapSize, t * n));
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, and
+// the interface used here only warns when that length is beyond its limit
+// on chunk sizes. The whole file is at hand, so each chunk up to IEND is
+// checked against what remains of it first: no chunk can need more memory
+// than the file has bytes. A file too short for a chunk header is left to
+// libpng to report.
+void RefuseChunksPastTheEnd(const std::string& path, const std::vector<uint8_t>& bytes) {
+  for (size_t at = 8; bytes.size() - at >= 8;) {
+    const uint64_t length = uint64_t(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    if (!std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(uint8_t(c)); })) break;
+    const uint64_t remaining = bytes.size() - at - 8;  // its data and check sum
+    if (length + 4 > remaining) {
+      throw Rejected(path, "damaged PNG image (its " + type + " chunk declares " + std::to_string(length) +
+                               " bytes, and only " + std::to_string(remaining < 4 ? 0 : remaining - 4) +
+                               " remain in the file)");
+    }
+    if (type == "IEND") break;
+    at += size_t(length) + 12;
+  }
+}
+
 // The source pixels that touch texel t: first and last.
 int64_t FirstSource(int64_t t, int64_t n) { return t * n / mapSize; }
 int64_t LastSource(int64_t t, int64_t n) { return ((t + 1) * n - 1) / mapSize; }
@@ -69,6 +92,7 @@ RgbImage ReadPng(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
   if (bytes.empty()) throw Rejected(path, "empty file, not a PNG image");
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw Rejected(path, "not a PNG image");
+  RefuseChunksPastTheEnd(path, bytes);
 
   png_image image;
   std::memset(&image, 0, sizeof image);
