@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "driver/row_workers.h"
 #include "driver/start_up.h"
 #include "reference/exhaustive.h"
 #include "reference/renderer.h"
+#include "render/frame_renderer.h"
 #include "render/row.h"
 #include "support.h"
 
@@ -32,11 +32,10 @@ class Events : public testing::Test {
     plain = std::make_unique<Demo>();
     test::PrepareDemo(*product, ASSETS_DIR, 2);
     test::PrepareDemo(*plain, ASSETS_DIR, 2);
-    cache = std::make_unique<PixelCache>();
-    PreparePixelCache(product->world, *cache);
+    renderer = std::make_unique<FrameRenderer>(product->world);
   }
   std::unique_ptr<Demo> product, plain;
-  std::unique_ptr<PixelCache> cache;
+  std::unique_ptr<FrameRenderer> renderer;
   static constexpr int scenes = 60;
 };
 
@@ -45,19 +44,13 @@ TEST_F(Events, TheRendererCountsThePlainSteps) {
   for (int n = 1; n <= scenes; ++n) {
     PlaceSpheres(product->world.scene, product->random);
     plain->world.scene = product->world.scene;
-    PassedRows passed;
-    FindPassedRows(product->world, passed);
-    SphereShadows shadows;
-    FindSphereShadows(product->world.scene, shadows);
-    const FrameJob job{product->world, product->frame, *cache, passed, shadows};
+    renderer->StartPicture();
+    reference::PlainRenderer plainRows(plain->world);
+    plainRows.StartPicture();
     for (int r = firstImageRow; r <= lastImageRow; ++r) {
       std::vector<FarFloorPixel> far;
-      const RowEvents counted = RenderRowChecked(job, r, far);
-      TakeRowEvents();
-      RowSpan spans[sphereCount];
-      RowSpans(plain->world, passed, r, spans);
-      reference::RenderRow(plain->world, spans, r, plain->frame, far);
-      const RowEvents expected = TakeRowEvents();
+      const RowEvents counted = renderer->RenderRow(r, product->frame, far);
+      const RowEvents expected = plainRows.RenderRow(r, plain->frame, far);
       for (int k = 0; k < eventKinds; ++k) {
         ASSERT_EQ(counted.count[k], expected.count[k]) << "scene " << n << ", row " << r << ", event " << k;
       }
@@ -77,12 +70,12 @@ TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
   const World& world = plain->world;
   for (int n = 1; n <= 20; ++n) {
     PlaceSpheres(plain->world.scene, plain->random);
-    PassedRows passed;
-    FindPassedRows(world, passed);
+    reference::PlainRenderer plainRows(world);
+    plainRows.StartPicture();
     for (int r = firstImageRow; r <= lastImageRow; r += 7) {
       TakeRowEvents();
       RowSpan spans[sphereCount];
-      RowSpans(world, passed, r, spans);
+      RowSpans(world, plainRows.Passed(), r, spans);
       const Real rowSquareSum = RowSquareSum(r);
       Observing::fromEye = Observing::towardsLamps = Observing::alongMirrors = 0;
       uint32_t mirrorRays = 0;

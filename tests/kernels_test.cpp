@@ -252,10 +252,10 @@ TEST(CheckArithmetic, FaultNamesWhereItArose) {
   volatile float result = 1 / zero;
   (void)result;
   try {
-    CheckArithmetic("RenderFrame");
+    CheckArithmetic("PlaceSpheres");
     FAIL();
   } catch (const Fault& e) {
-    EXPECT_EQ(e.where, "RenderFrame");
+    EXPECT_EQ(e.where, "PlaceSpheres");
   }
 }
 

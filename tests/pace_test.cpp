@@ -12,10 +12,10 @@
 
 #include "driver/frame_cycle.h"
 #include "driver/pace.h"
-#include "driver/row_workers.h"
 #include "driver/start_up.h"
 #include "fronts/demo.h"
 #include "platform/i_picture_clock.h"
+#include "render/frame_renderer.h"
 #include "support.h"
 
 namespace orbeline {
@@ -130,17 +130,12 @@ std::vector<double> RowTimes(const char* pace) {
   auto demo = std::make_unique<Demo>();
   test::PrepareDemo(*demo, GOLDEN_DIR, 4.0);
   PlaceSpheres(demo->world.scene, demo->random);
-  auto cache = std::make_unique<PixelCache>();
-  PreparePixelCache(demo->world, *cache);
-  PassedRows passed;
-  FindPassedRows(demo->world, passed);
-  SphereShadows shadows;
-  FindSphereShadows(demo->world.scene, shadows);
-  const FrameJob job{demo->world, demo->frame, *cache, passed, shadows};
+  FrameRenderer renderer(demo->world);
+  renderer.StartPicture();
   std::vector<double> times;
   for (int r = firstImageRow; r <= lastImageRow; ++r) {
     std::vector<FarFloorPixel> far;
-    times.push_back(Pace::Named(pace)->RowSeconds(RenderRowChecked(job, r, far)));
+    times.push_back(Pace::Named(pace)->RowSeconds(renderer.RenderRow(r, demo->frame, far)));
   }
   return times;
 }

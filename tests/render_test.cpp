@@ -693,7 +693,7 @@ TEST(ShadePixel, SpanDecidesWhetherASphereIsTried) {
       {{spanPartial, 161, 200}, false}, {{spanPartial, 100, 159}, false},
       {{spanPartial, 100, 160}, true},  {{spanPartial, 160, 160}, true},
       {{spanWhole, 0, 0}, true},        {{spanNone, 0, 319}, false},
-      {{spanPassed, 0, 319}, false},    {{spanUnset, 0, 319}, false},
+      {{spanPassed, 0, 319}, false},
   };
   for (const auto& [span, hit] : cases) {
     const RowSpan spans[sphereCount] = {span, none, none};

@@ -19,10 +19,8 @@ float ClockDifference(float now, float start) {
 FrameCycle::FrameCycle(World& world, Random& random, Frame& frame, Console& console,
                        Platform& platform, CycleOptions options)
     : world_(world), random_(random), frame_(frame), console_(console), platform_(platform),
-      options_(options) {
+      options_(options), renderer_(world) {
   if (options_.threads > 1) workers_ = std::make_unique<RowWorkers>(options_.threads);
-  cache_ = std::make_unique<PixelCache>();
-  PreparePixelCache(world_, *cache_);
   if (options_.pace && options_.pace->Native()) options_.pace.reset();
   if (options_.pace) pending_ = std::make_unique<Frame>();
 }
@@ -35,8 +33,7 @@ void FrameCycle::BeginPicture() {
   ClearScreen(frame_, console_);
   platform_.Present(frame_, true);
   frameStart_ = platform_.ReadClock();
-  FindPassedRows(world_, passed_);
-  FindSphereShadows(world_.scene, shadows_);
+  renderer_.StartPicture();
   nextRow_ = firstImageRow;
   batchRows_ = workers_ ? workers_->Threads() : 1;
   rowsDue_ = 0;
@@ -59,15 +56,10 @@ void FrameCycle::PaceBatches(int rows, double seconds) {
 // The events of the rows, when rendered on this thread.
 RowEvents FrameCycle::RenderRows(int first, int count, Frame& target) {
   far_.clear();
-  const FrameJob job{world_, target, *cache_, passed_, shadows_};
-  RowEvents events;
-  if (workers_ && count > 1) {
-    workers_->Render(job, first, count, far_);
-  } else {
-    for (int r = first; r < first + count; ++r) events += RenderRowChecked(job, r, far_);
-  }
+  if (!workers_ || count == 1) return RenderRowsInTurn(renderer_, first, count, random_, target, far_);
+  workers_->Render(renderer_, target, first, count, far_);
   for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, target);
-  return events;
+  return {};
 }
 
 // Each row is rendered at its start, after the key poll, into the pending
@@ -75,8 +67,8 @@ RowEvents FrameCycle::RenderRows(int first, int count, Frame& target) {
 // would have finished it; until then each step rests and returns.
 StepResult FrameCycle::PacedRows(int maxRows) {
   for (int shown = 0; shown < maxRows && nextRow_ <= lastImageRow;) {
-    uint8_t(&line)[Frame::width] = frame_.pixels[199 - nextRow_];
-    uint8_t(&pending)[Frame::width] = pending_->pixels[199 - nextRow_];
+    uint8_t(&line)[Frame::width] = frame_.pixels[ScreenLine(nextRow_)];
+    uint8_t(&pending)[Frame::width] = pending_->pixels[ScreenLine(nextRow_)];
     if (!rowPending_) {
       if (platform_.PollKey()) return StepResult::keyPressed;
       std::memcpy(pending, line, sizeof line);
@@ -85,7 +77,6 @@ StepResult FrameCycle::PacedRows(int maxRows) {
     }
     const float elapsed = ClockDifference(platform_.ReadClock(), frameStart_);
     if (elapsed < rowsDue_) {
-      waiting_ = true;
       platform_.Idle(float(rowsDue_ - elapsed));
       return StepResult::running;
     }
@@ -110,7 +101,6 @@ StepResult FrameCycle::FinishPicture() {
 }
 
 StepResult FrameCycle::Step(int maxRows) {
-  waiting_ = false;
   switch (phase_) {
     case Phase::start:
       BeginPicture();

@@ -14,9 +14,7 @@
 #include "driver/pace.h"
 #include "render/events.h"
 #include "render/floor.h"
-#include "render/lighting.h"
-#include "render/pixel_cache.h"
-#include "render/row_span.h"
+#include "render/frame_renderer.h"
 #include "render/world.h"
 
 namespace orbeline {
@@ -62,8 +60,6 @@ class FrameCycle {
   // The random state once the picture's spheres are placed, from which its
   // rows draw their numbers: with the scene, it gives the picture again.
   uint64_t PictureRandomState() const { return pictureRandom_; }
-  // The last step ended early: the pace's time for the row had not come.
-  bool Waiting() const { return waiting_; }
 
  private:
   enum class Phase { start, rows, pause };
@@ -81,7 +77,7 @@ class FrameCycle {
   Platform& platform_;
   CycleOptions options_;
   std::unique_ptr<RowWorkers> workers_;
-  std::unique_ptr<PixelCache> cache_;  // built from the lights, floor and camera
+  FrameRenderer renderer_;
   std::unique_ptr<Frame> pending_;     // with a pace: the row rendered, not yet due
 
   Phase phase_ = Phase::start;
@@ -90,9 +86,7 @@ class FrameCycle {
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
   uint64_t pictureRandom_ = 0;
   double rowsDue_ = 0;  // with a pace: seconds from the start at which the rows so far are done
-  bool rowPending_ = false, waiting_ = false;
-  PassedRows passed_{};
-  SphereShadows shadows_{};
+  bool rowPending_ = false;
   std::vector<FarFloorPixel> far_;
 };
 

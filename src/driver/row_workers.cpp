@@ -9,21 +9,8 @@
 #endif
 
 #include "base/fault.h"
-#include "arith/numeric.h"
-#include "render/row.h"
-#include "render/row_order.h"
 
 namespace orbeline {
-
-RowEvents RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far) {
-  ClearArithmetic();
-  TakeRowEvents();
-  RowSpan spans[sphereCount];
-  RowSpans(job.world, job.passed, r, spans);
-  RenderRow(job.world, job.cache, job.shadows, spans, r, job.frame, far);
-  CheckArithmetic("RenderFrame");
-  return TakeRowEvents();
-}
 
 // A thread that cannot be started (no memory for its stack, or a limit on
 // threads) is an error, reported after the ones started have ended.
@@ -60,7 +47,7 @@ void RowWorkers::TakeRows(int index) {
       const int k = order_[i];
       std::vector<FarFloorPixel>& rowFar = far_[size_t(k)].pixels;
       rowFar.clear();
-      RenderRowChecked(*job_, first_ + k, rowFar);
+      renderer_->RenderRow(first_ + k, *frame_, rowFar);
     }
   } catch (...) {
     faults_[size_t(index)] = std::current_exception();
@@ -96,12 +83,13 @@ void RowWorkers::Work(int index) {
   }
 }
 
-void RowWorkers::Render(const FrameJob& job, int first, int count,
+void RowWorkers::Render(const FrameRenderer& renderer, Frame& frame, int first, int count,
                         std::vector<FarFloorPixel>& far) {
-  job_ = &job;
+  renderer_ = &renderer;
+  frame_ = &frame;
   first_ = first;
   count_ = count;
-  OrderRowsByCost(job.world, first, count, order_);
+  renderer.OrderRows(first, count, order_);
   for (auto& fault : faults_) fault = nullptr;
   nextRow_.store(0, std::memory_order_relaxed);
   working_.store(int(threads_.size()), std::memory_order_relaxed);

@@ -9,27 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "render/events.h"
 #include "render/floor.h"
-#include "render/lighting.h"
-#include "render/pixel_cache.h"
-#include "render/row_span.h"
+#include "render/frame_renderer.h"
 #include "render/world.h"
+#include "screen/frame.h"
 
 namespace orbeline {
-
-// What the rows of one frame are rendered from.
-struct FrameJob {
-  const World& world;
-  Frame& frame;
-  const PixelCache& cache;
-  const PassedRows& passed;
-  const SphereShadows& shadows;
-};
-
-// One image row, and the events of its plain steps; an overflow or a
-// division by zero in it throws.
-RowEvents RenderRowChecked(const FrameJob& job, int r, std::vector<FarFloorPixel>& far);
 
 class RowWorkers {
  public:
@@ -42,7 +27,8 @@ class RowWorkers {
   // Rows first..first+count-1, taken in the order of their expected cost;
   // their far floor pixels appended to far in row order. A fault in any row
   // is rethrown here.
-  void Render(const FrameJob& job, int first, int count, std::vector<FarFloorPixel>& far);
+  void Render(const FrameRenderer& renderer, Frame& frame, int first, int count,
+              std::vector<FarFloorPixel>& far);
   // The threads rendering a batch, the caller's included.
   int Threads() const { return int(threads_.size()) + 1; }
 
@@ -58,7 +44,8 @@ class RowWorkers {
   alignas(64) std::atomic<int> working_{0};          // helpers still on the batch
   std::atomic<bool> stopping_{false};
 
-  const FrameJob* job_ = nullptr;  // the batch's, while Render runs
+  const FrameRenderer* renderer_ = nullptr;  // the batch's, while Render runs
+  Frame* frame_ = nullptr;
   int first_ = 0, count_ = 0;
   int16_t order_[imageRows];  // rows of the batch, dearest first
   struct alignas(64) RowFar {  // a cache line apart, as threads fill them at once

@@ -3,25 +3,28 @@
 #include "arith/numeric.h"
 #include "reference/exhaustive.h"
 #include "render/camera.h"
+#include "render/frame_renderer.h"
 #include "render/lighting.h"
 #include "render/reflection.h"
 #include "render/row.h"
 
 namespace orbeline::reference {
 
-void RenderFrame(const World& world, Random& random, Frame& frame) {
-  PassedRows passed;
-  FindPassedRows(world, passed);
-  std::vector<FarFloorPixel> far;
-  for (int r = firstImageRow; r <= lastImageRow; ++r) {
-    far.clear();
-    ClearArithmetic();
+void PlainRenderer::StartPicture() { FindPassedRows(world_, passed_); }
+
+RowEvents PlainRenderer::RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far) const {
+  return CheckedRow([&] {
     RowSpan spans[sphereCount];
-    RowSpans(world, passed, r, spans);
-    RenderRow(world, spans, r, frame, far);
-    CheckArithmetic("RenderFrame");
-    for (const FarFloorPixel& pixel : far) PlotFarFloor(pixel, random, frame);
-  }
+    RowSpans(world_, passed_, r, spans);
+    reference::RenderRow(world_, spans, r, frame, far);
+  });
+}
+
+void RenderFrame(const World& world, Random& random, Frame& frame) {
+  PlainRenderer plain(world);
+  plain.StartPicture();
+  std::vector<FarFloorPixel> far;
+  RenderRowsInTurn(plain, firstImageRow, imageRows, random, frame, far);
 }
 
 void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
@@ -31,7 +34,7 @@ void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, F
     int colour;
     Real farLight = 0;
     if (ShadePixel(world, spans, x, r, rowSquareSum, colour, farLight)) {
-      DrawPixel(x, 199 - r, colour, farLight, frame, far);
+      DrawPixel(x, ScreenLine(r), colour, farLight, frame, far);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "render/events.h"
 #include "render/floor.h"
 #include "render/row_span.h"
 #include "render/world.h"
@@ -17,6 +18,22 @@ class Random;
 }
 
 namespace orbeline::reference {
+
+// The plain steps' rows of a picture, started for each scene as the
+// product's FrameRenderer is: the rows on which spheres are passed, then
+// one row at a time.
+class PlainRenderer {
+ public:
+  explicit PlainRenderer(const World& world) : world_(world) {}
+  void StartPicture();
+  // As FrameRenderer::RenderRow.
+  RowEvents RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far) const;
+  const PassedRows& Passed() const { return passed_; }
+
+ private:
+  const World& world_;
+  PassedRows passed_{};
+};
 
 // Image rows 20..179 of the world's scene, far floor noise included, as the
 // frame cycle draws them; an overflow or a division by zero throws.

@@ -10,6 +10,7 @@
 namespace orbeline {
 
 constexpr int screenWidth = 320, screenHeight = 200;
+constexpr int rightmostColumn = screenWidth - 1;
 constexpr Real eyeDepth = 0 - eye.z;  // from the eye to the image plane
 
 struct RowTables {

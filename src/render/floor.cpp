@@ -3,6 +3,7 @@
 #include "arith/numeric.h"
 #include "arith/random.h"
 #include "geometry/vector_ops.h"
+#include "render/world.h"
 #include "screen/frame.h"
 
 namespace orbeline {
@@ -11,7 +12,7 @@ namespace {
 
 // A floor base shade 0..255 lit by light.
 int FloorShade(int32_t floorBase, Real light) {
-  return RoundToLong(X(floorBase) * light, "RenderFrame") / 256;
+  return RoundToLong(X(floorBase) * light, renderingWhere) / 256;
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ bool FloorPoint(const Plane& floor, const Vector& ray, Vector& offset, Vector& h
 
 int FloorColour(const Vector& hitPoint, Real light) {
   // Stripes by depth: floor(z) AND 255 on the 32-bit value.
-  return FloorShade(RoundToLong(Floor(hitPoint.z), "RenderFrame") & 255, light);
+  return FloorShade(RoundToLong(Floor(hitPoint.z), renderingWhere) & 255, light);
 }
 
 // The view argument of the floor's light is the offset from the eye, not a
@@ -58,7 +59,7 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor) {
 }
 
 void PlotFarFloor(const FarFloorPixel& pixel, Random& random, Frame& frame) {
-  const int16_t floorBase = RoundToInteger(X(random()) * 3 + 128, "RenderFrame");
+  const int16_t floorBase = RoundToInteger(X(random()) * 3 + 128, renderingWhere);
   PlotPixel(frame, pixel.x, pixel.line, FloorShade(floorBase, pixel.light));
 }
 

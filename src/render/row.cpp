@@ -5,7 +5,7 @@ namespace orbeline {
 void RenderRow(const World& world, const PixelCache& cache, const SphereShadows& shadows,
                const RowSpan (&spans)[sphereCount], int r, Frame& frame,
                std::vector<FarFloorPixel>& far) {
-  const int line = 199 - r;
+  const int line = ScreenLine(r);
   uint8_t held[screenWidth];
   ColumnSpheres(spans, held);
   for (int b = 0; b < PixelCache::blocksPerRow; ++b) {

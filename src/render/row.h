@@ -38,7 +38,7 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
                                       pixelShade, pixelTextureDivisor);
   if (pixelShade > 255) pixelShade = 255;
-  return RoundToInteger(pixelShade, "RenderFrame");
+  return RoundToInteger(pixelShade, renderingWhere);
 }
 
 // The sphere nearest along a primary ray among those in held (the spheres

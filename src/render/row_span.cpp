@@ -62,7 +62,7 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const Real& D, const 
   if (den1 != 0) {
     span.lastColumn = RoundDown(Real((X(T1q) * A + X(T1p) * B) / den1));
   } else {
-    span.lastColumn = 319;
+    span.lastColumn = rightmostColumn;
   }
   const Real den2 = Real(X(uq) * T2p - X(up) * T2q);
   if (den2 != 0) {
@@ -71,12 +71,12 @@ void ComputeRowSpan(const Sphere& sphere, const Vector& N, const Real& D, const 
     span.firstColumn = 0;
   }
 
-  if (span.firstColumn >= 320 || span.lastColumn < 0) {
+  if (span.firstColumn >= screenWidth || span.lastColumn < 0) {
     span.state = spanNone;
   } else {
-    if (span.lastColumn >= 320) span.lastColumn = 319;
+    if (span.lastColumn >= screenWidth) span.lastColumn = rightmostColumn;
     if (span.firstColumn < 0) span.firstColumn = 0;
-    span.state = span.firstColumn == 0 && span.lastColumn == 319 ? spanWhole : spanPartial;
+    span.state = span.firstColumn == 0 && span.lastColumn == rightmostColumn ? spanWhole : spanPartial;
   }
   if (span.firstColumn > span.lastColumn) span.state = spanNone;
 }

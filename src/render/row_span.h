@@ -11,7 +11,6 @@ namespace orbeline {
 
 constexpr int16_t spanPassed = -2;  // below this and every later row
 constexpr int16_t spanNone = -1;    // no column on this row
-constexpr int16_t spanUnset = 0;
 constexpr int16_t spanPartial = 1;  // firstColumn..lastColumn
 constexpr int16_t spanWhole = 2;    // every column
 

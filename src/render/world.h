@@ -11,6 +11,12 @@ namespace orbeline {
 constexpr int firstImageRow = 20, lastImageRow = 179;
 constexpr int imageRows = lastImageRow - firstImageRow + 1;
 
+// The screen line image row r is drawn on.
+constexpr int ScreenLine(int r) { return screenHeight - 1 - r; }
+
+// Where the arithmetic's faults in a picture's steps are reported.
+inline constexpr char renderingWhere[] = "RenderFrame";
+
 // All of it constant while a frame is drawn.
 struct World {
   Scene scene{};

@@ -66,8 +66,8 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
     Random random(seed);
     for (int n = 0; n < framesPerSeed; ++n) {
       PlaceSpheres(world->scene, random);
-      PassedRows passed;
-      FindPassedRows(*world, passed);
+      reference::PlainRenderer plain(*world);
+      plain.StartPicture();
       for (auto& slot : opCounts) slot = {};
       TakeRowEvents();
       for (int r = firstImageRow; r <= lastImageRow; ++r) {
@@ -77,7 +77,7 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
         Real rowSquareSum;
         CountInto(int(Event::row), [&] {
           rowSquareSum = RowSquareSum(r);
-          RowSpans(*world, passed, r, spans);
+          RowSpans(*world, plain.Passed(), r, spans);
         });
         for (int x = 0; x < screenWidth; ++x) {
           const RowEvents before = rowEvents;
@@ -85,7 +85,7 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
             int colour;
             Real farLight = 0;
             if (reference::ShadePixel(*world, spans, x, r, rowSquareSum, colour, farLight)) {
-              DrawPixel(x, 199 - r, colour, farLight, *frame, far);
+              DrawPixel(x, ScreenLine(r), colour, farLight, *frame, far);
             }
           });
           RowEvents pixel = rowEvents;
@@ -94,7 +94,7 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
           ops[int(kind)] += opCounts[pixelSlot];
           opCounts[pixelSlot] = {};
         }
-        CheckArithmetic("RenderFrame");
+        CheckArithmetic(renderingWhere);
         CountInto(int(Event::farFloorPixel), [&] {
           for (const FarFloorPixel& pixel : far) PlotFarFloor(pixel, random, *frame);
         });
