@@ -148,16 +148,20 @@ TEST(PacedCycle, RowsAppearAtTheModelsTime) {
   ASSERT_TRUE(paced.StepUntil(StepResult::pictureDone));
   const std::vector<double> times = RowTimes("486dx2-66");
   ASSERT_EQ(paced.platform.rowShown.size(), size_t(imageRows));
+  // The elapsed time is a difference of float clock readings near 1000 s,
+  // which are 6e-5 s apart: a row due that close to a step may come one
+  // step later.
+  constexpr double clockGrain = 1e-4;
   double due = 0;
   for (int k = 0; k < imageRows; ++k) {
     due += times[size_t(k)];
     const double shown = double(paced.platform.rowShown[size_t(k)]) / 100;
-    EXPECT_GE(shown + 1e-6, due) << "row " << firstImageRow + k << " came early";
-    EXPECT_LT(shown, due + 0.01 + 1e-6) << "row " << firstImageRow + k << " came late";
+    EXPECT_GE(shown + clockGrain, due) << "row " << firstImageRow + k << " came early";
+    EXPECT_LT(shown, due + 0.01 + clockGrain) << "row " << firstImageRow + k << " came late";
   }
   EXPECT_GT(due, 0.2) << "a period picture takes its time";
-  EXPECT_NEAR(paced.cycle->LastFrameTime(), double(paced.platform.Hundredths()) / 100, 1e-4);
-  EXPECT_NEAR(paced.cycle->LastFrameTime(), std::ceil(due * 100) / 100, 1e-5);
+  EXPECT_NEAR(paced.cycle->LastFrameTime(), double(paced.platform.Hundredths()) / 100, clockGrain);
+  EXPECT_NEAR(paced.cycle->LastFrameTime(), std::ceil((due - clockGrain) * 100) / 100, 0.01 + clockGrain);
   EXPECT_EQ(paced.platform.polls, imageRows) << "one key poll at each row start";
   const int64_t pictureEnd = paced.platform.Hundredths();
   ASSERT_TRUE(paced.StepUntil(StepResult::pauseDone));

@@ -47,14 +47,17 @@ constexpr double eventInstructions[eventKinds] = {
 // Clocks per operation: the middle of each published range, for operands
 // at the 64-bit significand the program computes with. compare is FCOM,
 // FSTSW AX and SAHF; load is FLD of a single, store FSTP to a single,
-// round FRNDINT, toInteger FISTP.
+// round FRNDINT, toInteger FISTP and the FWAIT before the CPU reads the
+// integer (the one wait such code needs). No FXCH: evaluating each
+// statement from its loaded operands needs none (the reversed FSUBR and
+// FDIVR take the operands in either order).
 struct Fpu {
   double clocks[opKinds];
 };
-//                                load store add  mul  div  sqrt atan compare round toInteger
-constexpr Fpu i387dx{{ 20,  44,  28,  46,  90, 126, 400,  40,   73,  88}};
-constexpr Fpu i486fpu{{ 3,   7,  10,  16,  73,  85, 260,   9,   25,  31}};
-constexpr Fpu pentiumFpu{{1,  2,   3,   3,  39,  70,  95,   9,   15,   6}};
+//                                load store  add   mul   div  sqrt   atan compare round toInteger
+constexpr Fpu i387dx{{ 20,  44, 28.5, 51.5, 89.5, 125.5, 400.5,  40,   73,   87 + 6}};
+constexpr Fpu i486fpu{{ 3,   7,  14,   16,   73,    85, 260.5,   9, 25.5,   31 + 2}};
+constexpr Fpu pentiumFpu{{1,  2,   3,    3,   39,    70,    95,   9, 14.5,    6 + 2}};
 
 struct Machine {
   const char* name;
