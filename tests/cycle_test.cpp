@@ -16,6 +16,7 @@
 
 #include "base/fault.h"
 #include "driver/frame_cycle.h"
+#include "driver/row_workers.h"
 #include "driver/session.h"
 #include "driver/start_up.h"
 #include "fronts/demo.h"
@@ -218,6 +219,32 @@ TEST(FrameCycle, PacedBatchesDrawTheSamePictures) {
   // One row a batch, about 1/120 s a batch, and batches that double.
   for (const double batchSeconds : {1e-12, 1.0 / 120, 1e9}) {
     EXPECT_TRUE(render(batchSeconds, 4) == expected) << batchSeconds;
+  }
+}
+
+// Batches that follow each other within microseconds, two rows each, on
+// more threads than rows: a helper that wakes late finds the rows taken and
+// must never render into a batch that has begun since; the batch still ends
+// as soon as its rows are done.
+TEST(RowWorkers, ShortBatchesBackToBackDrawWhatOneThreadDraws) {
+  auto demo = std::make_unique<Demo>();
+  test::PrepareDemo(*demo, GOLDEN_DIR, 3.0);
+  PlaceSpheres(demo->world.scene, demo->random);
+  FrameRenderer renderer(demo->world);
+  renderer.StartPicture();
+  auto expected = std::make_unique<Frame>(), frame = std::make_unique<Frame>();
+  std::vector<FarFloorPixel> expectedFar, far;
+  for (int r = firstImageRow; r <= lastImageRow; ++r) renderer.RenderRow(r, *expected, expectedFar);
+  RowWorkers workers(12);
+  for (int round = 0; round < 20; ++round) {
+    *frame = Frame{};
+    far.clear();
+    for (int r = firstImageRow; r <= lastImageRow; r += 2) workers.Render(renderer, *frame, r, 2, far);
+    ASSERT_EQ(std::memcmp(frame->pixels, expected->pixels, sizeof frame->pixels), 0) << round;
+    ASSERT_EQ(far.size(), expectedFar.size()) << round;
+    for (size_t i = 0; i < far.size(); ++i) {
+      ASSERT_TRUE(far[i].x == expectedFar[i].x && far[i].line == expectedFar[i].line) << round << " " << i;
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 #include "driver/row_workers.h"
 
-#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -12,15 +11,26 @@
 
 namespace orbeline {
 
+namespace {
+
+// The fields of RowWorkers::claim_.
+uint64_t Claim(unsigned generation, int count, int next) {
+  return uint64_t(generation) << 32 | uint64_t(count) << 16 | uint64_t(next);
+}
+int ClaimCount(uint64_t claim) { return int(claim >> 16 & 0xFFFF); }
+int ClaimNext(uint64_t claim) { return int(claim & 0xFFFF); }
+
+}  // namespace
+
 // A thread that cannot be started (no memory for its stack, or a limit on
 // threads) is an error, reported after the ones started have ended.
-RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(size_t(threads)) {
+RowWorkers::RowWorkers(int threads) : far_(imageRows) {
   try {
     threads_.reserve(size_t(threads));
-    for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this, i);
+    for (int i = 1; i < threads; ++i) threads_.emplace_back(&RowWorkers::Work, this);
   } catch (const std::exception& e) {
     stopping_ = true;
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
     for (std::thread& t : threads_) t.join();
     const auto* failed = dynamic_cast<const std::system_error*>(&e);
@@ -34,52 +44,62 @@ RowWorkers::RowWorkers(int threads) : far_(imageRows), faults_(size_t(threads)) 
 
 RowWorkers::~RowWorkers() {
   stopping_ = true;
-  ++generation_;
+  generation_.fetch_add(1, std::memory_order_release);
   generation_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-// Rows are taken one at a time from a shared counter, so a thread that
-// meets cheap rows takes more of them.
-void RowWorkers::TakeRows(int index) {
-  try {
-    for (int i; (i = nextRow_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
-      const int k = order_[i];
+// The thread that does the batch's last row wakes the caller of Render.
+void RowWorkers::RowsDone(int rows, int count) {
+  if (done_.fetch_add(rows, std::memory_order_acq_rel) + rows == count) done_.notify_one();
+}
+
+// After a fault the rows not yet taken are taken all at once and counted
+// done, so that the batch ends as soon as the rows under way are.
+int RowWorkers::Abandon() {
+  uint64_t claim = claim_.load(std::memory_order_acquire);
+  while (ClaimNext(claim) < ClaimCount(claim) &&
+         !claim_.compare_exchange_weak(claim, Claim(unsigned(claim >> 32), ClaimCount(claim), ClaimCount(claim)),
+                                       std::memory_order_acq_rel, std::memory_order_acquire)) {
+  }
+  return ClaimCount(claim) - ClaimNext(claim);
+}
+
+// Rows are taken one at a time, so a thread that meets cheap rows takes
+// more of them. A batch's fields are read only once one of its rows is
+// taken, which the batch cannot outlast.
+void RowWorkers::TakeRows() {
+  uint64_t claim = claim_.load(std::memory_order_acquire);
+  while (ClaimNext(claim) < ClaimCount(claim)) {
+    if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      continue;
+    }
+    const int count = ClaimCount(claim), k = order_[ClaimNext(claim)];
+    int rows = 1;
+    try {
       std::vector<FarFloorPixel>& rowFar = far_[size_t(k)].pixels;
       rowFar.clear();
       renderer_->RenderRow(first_ + k, *frame_, rowFar);
+    } catch (...) {
+      if (!faulted_.exchange(true, std::memory_order_acq_rel)) fault_ = std::current_exception();
+      rows += Abandon();
     }
-  } catch (...) {
-    faults_[size_t(index)] = std::current_exception();
-    nextRow_ = count_;  // the others stop at their next row
+    RowsDone(rows, count);
+    claim = claim_.load(std::memory_order_acquire);
   }
 }
 
-void RowWorkers::Work(int index) {
+// Helpers sleep until a batch starts; one that wakes after the batch's
+// rows are all taken finds nothing to do and sleeps again.
+void RowWorkers::Work() {
 #ifdef __linux__
   pthread_setname_np(pthread_self(), "orbeline-rows");  // as tools and top -H show it
 #endif
-  unsigned seen = 0;
-  for (;;) {
-    // Spin for a moment for the next batch (frames rendered back to back
-    // follow within microseconds), then sleep until woken.
-    unsigned now = generation_.load(std::memory_order_acquire);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-    for (int spin = 0; now == seen; ++spin) {
-      if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-      now = generation_.load(std::memory_order_acquire);
-    }
-    while (now == seen) {
-      generation_.wait(seen, std::memory_order_acquire);
-      now = generation_.load(std::memory_order_acquire);
-    }
-    seen = now;
+  for (unsigned seen = 0;;) {
+    generation_.wait(seen, std::memory_order_acquire);
+    seen = generation_.load(std::memory_order_acquire);
     if (stopping_) return;
-    TakeRows(index);
-    working_.fetch_sub(1, std::memory_order_acq_rel);
+    TakeRows();
   }
 }
 
@@ -88,18 +108,19 @@ void RowWorkers::Render(const FrameRenderer& renderer, Frame& frame, int first, 
   renderer_ = &renderer;
   frame_ = &frame;
   first_ = first;
-  count_ = count;
   renderer.OrderRows(first, count, order_);
-  for (auto& fault : faults_) fault = nullptr;
-  nextRow_.store(0, std::memory_order_relaxed);
-  working_.store(int(threads_.size()), std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
+  faulted_.store(false, std::memory_order_relaxed);
+  fault_ = nullptr;
+  done_.store(0, std::memory_order_relaxed);
+  const unsigned generation = generation_.load(std::memory_order_relaxed) + 1;
+  claim_.store(Claim(generation, count, 0), std::memory_order_release);
+  generation_.store(generation, std::memory_order_release);
   generation_.notify_all();
-  TakeRows(0);
-  while (working_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
-  for (auto& fault : faults_) {
-    if (fault) std::rethrow_exception(fault);
+  TakeRows();
+  for (int done; (done = done_.load(std::memory_order_acquire)) < count;) {
+    done_.wait(done, std::memory_order_acquire);
   }
+  if (faulted_.load(std::memory_order_acquire)) std::rethrow_exception(fault_);
   for (int k = 0; k < count; ++k) {
     const std::vector<FarFloorPixel>& rowFar = far_[size_t(k)].pixels;
     far.insert(far.end(), rowFar.begin(), rowFar.end());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -25,34 +26,43 @@ class RowWorkers {
   RowWorkers& operator=(const RowWorkers&) = delete;
 
   // Rows first..first+count-1, taken in the order of their expected cost;
-  // their far floor pixels appended to far in row order. A fault in any row
-  // is rethrown here.
+  // their far floor pixels appended to far in row order. Returns once the
+  // rows are done, whichever threads did them: a helper that is late to
+  // wake finds none left and goes back to sleep. A fault in any row is
+  // rethrown here.
   void Render(const FrameRenderer& renderer, Frame& frame, int first, int count,
               std::vector<FarFloorPixel>& far);
   // The threads rendering a batch, the caller's included.
   int Threads() const { return int(threads_.size()) + 1; }
 
  private:
-  void Work(int index);
-  void TakeRows(int index);
+  void Work();
+  void TakeRows();
+  void RowsDone(int rows, int count);
+  int Abandon();
 
   std::vector<std::thread> threads_;
-  // Each on a cache line of its own: idle helpers watch generation_ while
-  // busy ones take rows from nextRow_.
+  // Each on a cache line of its own: idle helpers sleep on generation_,
+  // busy ones take rows through claim_ and count them into done_.
   alignas(64) std::atomic<unsigned> generation_{0};  // a new batch, or the end when stopping_
-  alignas(64) std::atomic<int> nextRow_{0};          // next row of the batch to take
-  alignas(64) std::atomic<int> working_{0};          // helpers still on the batch
+  // The batch's row taking: its number in the high 32 bits, then the
+  // count of its rows and the next row to take, 16 bits each. A row is
+  // taken by one compare-and-swap, which succeeds only while the batch is
+  // the current one, so a thread never takes a row of a batch that ended.
+  alignas(64) std::atomic<uint64_t> claim_{0};
+  alignas(64) std::atomic<int> done_{0};  // rows of the batch done (or given up after a fault)
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> faulted_{false};
 
   const FrameRenderer* renderer_ = nullptr;  // the batch's, while Render runs
   Frame* frame_ = nullptr;
-  int first_ = 0, count_ = 0;
+  int first_ = 0;
   int16_t order_[imageRows];  // rows of the batch, dearest first
   struct alignas(64) RowFar {  // a cache line apart, as threads fill them at once
     std::vector<FarFloorPixel> pixels;
   };
   std::vector<RowFar> far_;  // per row of the batch
-  std::vector<std::exception_ptr> faults_;       // per thread
+  std::exception_ptr fault_;  // the batch's first, set by the thread that set faulted_
 };
 
 }  // namespace orbeline
