@@ -91,6 +91,30 @@ TEST(StartUp, BannerThenTexturesThenGraphicsMode) {
   EXPECT_EQ(demo->random(), fromClock());
 }
 
+// A session given no seed takes the time of day from its seed clock where
+// it names one (a picture clock's run names the machine's), else from the
+// platform; a seed given stands.
+TEST(Session, TakesItsSeedFromTheSeedClockOrThePlatform) {
+  Folder folder;
+  ScriptedPlatform machineClock;
+  machineClock.clock = {777.25f};
+  struct Case {
+    std::optional<double> seed;
+    Clock* seedClock;
+    float seeded;
+    int platformReadings;
+  } cases[] = {{std::nullopt, nullptr, 1234.5f, 1}, {std::nullopt, &machineClock, 777.25f, 0}, {5.0, &machineClock, 5, 0}};
+  for (const Case& c : cases) {
+    ScriptedPlatform platform;
+    platform.clock = {1234.5f};
+    Session session(platform, {.seed = c.seed, .seedClock = c.seedClock, .mapFolders = {folder.path}, .cycle = {}});
+    ASSERT_EQ(session.Step(imageRows), SessionState::next);
+    Random expected(c.seeded);
+    EXPECT_EQ(session.Started()->random(), expected()) << c.seeded;
+    EXPECT_EQ(platform.readings, c.platformReadings) << c.seeded;
+  }
+}
+
 TEST(StartUp, MissingTextureStopsInTextMode) {
   Folder folder;
   std::remove((folder / "earth2.pcx").c_str());

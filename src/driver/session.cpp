@@ -27,7 +27,8 @@ SessionState Session::Start() {
   const char* stage = "start-up";  // where an out-of-memory arose
   try {
     demo_ = std::make_unique<Demo>();
-    StartUp(*demo_, platform_, options_.seed, options_.mapFolders);
+    Clock& seedClock = options_.seedClock ? *options_.seedClock : platform_;
+    StartUp(*demo_, platform_, options_.seed ? *options_.seed : ClockSeed(seedClock), options_.mapFolders);
     graphics_ = true;
     stage = "frame cycle";
     cycle_ = std::make_unique<FrameCycle>(demo_->world, demo_->random, demo_->frame, demo_->console,

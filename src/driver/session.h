@@ -13,6 +13,7 @@
 
 namespace orbeline {
 
+class Clock;
 class Platform;
 
 // What a step leaves the session in (the web front returns the numbers).
@@ -27,7 +28,11 @@ enum class SessionState : int {
 };
 
 struct SessionOptions {
-  std::optional<double> seed;           // nothing: seeded from the clock
+  // The random seed. Without one the run takes the time of day from
+  // seedClock (ClockSeed), or from the platform's clock when that is null: a
+  // platform whose clock is a picture's own names the machine's here.
+  std::optional<double> seed;
+  Clock* seedClock = nullptr;
   std::vector<std::string> mapFolders;  // as StartUp takes them
   CycleOptions cycle;
   // false: a fault, a rejected file or a failed allocation is thrown out of

@@ -77,29 +77,19 @@ std::string ReadSceneText(const std::string& path) {
 
 bool Paced(const Options& options) { return options.pace && !options.pace->Native(); }
 
-// A run on the picture clock takes its seed, if none is given, from the
-// machine's clock.
-std::optional<double> HeadlessSeed(const Options& options) {
-  return Paced(options) && !options.seed ? std::optional<double>(SteadyClock().ReadClock()) : options.seed;
-}
-
-std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options) {
-  auto demo = std::make_unique<Demo>();
-  StartUp(*demo, platform, HeadlessSeed(options), options.mapFolders);
-  return demo;
-}
-
 namespace {
 
 // A session without a display and without the pause, whose faults go to
 // the caller: nobody is there to press a key. At a period pace the clock is
-// the picture's own, so the rows take the pace's time at once.
+// the picture's own, so the rows take the pace's time at once; the seed, if
+// none is given, still comes from the machine's clock.
 struct HeadlessRun {
   HeadlessRun(const Options& options, bool placeSpheres)
       : machine(text, Paced(options) ? static_cast<Display&>(picture) : display,
                 Paced(options) ? static_cast<Clock&>(picture) : clock),
         threads(RenderThreads(options)),
-        session(machine, {.seed = HeadlessSeed(options),
+        session(machine, {.seed = options.seed,
+                          .seedClock = &clock,
                           .mapFolders = options.mapFolders,
                           .cycle = {.placeSpheres = placeSpheres, .pause = false, .threads = threads,
                                     .pace = options.pace},

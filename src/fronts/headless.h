@@ -17,9 +17,5 @@ int RenderThreads(const Options& options);
 
 // At a period pace (not native).
 bool Paced(const Options& options);
-// The start-up on platform, headless: the banner on stdout, both maps. On
-// the picture clock of a pace the seed, if not given, comes from the
-// machine's clock.
-std::unique_ptr<Demo> StartedDemo(Platform& platform, const Options& options);
 
 }  // namespace orbeline

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "base/fault.h"
-#include "driver/frame_cycle.h"
-#include "driver/start_up.h"
+#include "driver/session.h"
 #include "fronts/headless.h"
 #include "platform/i_clock.h"
 #include "platform/i_whole_file.h"
@@ -57,24 +56,28 @@ bool Recorder::Finish() {
 
 // The frames are written as they are made, into the file WriteWholeFile
 // renames into place at the end; a fault while rendering leaves no file and
-// is reported as itself.
+// is reported as itself. The session is the window's, with its pauses, on
+// the recorder's picture clock; the seed, if not given, comes from the
+// machine's clock.
 int RunRecord(const Options& options) {
-  // The seed, if not given, from the machine's clock, not the picture's.
-  Options seeded = options;
-  if (!seeded.seed) seeded.seed = SteadyClock().ReadClock();
   std::exception_ptr fault;
   try {
     WriteWholeFile(options.record, [&](std::FILE* file) {
       try {
-        std::unique_ptr<Demo> demo;
         GifWriter gif(file, SetRampPalette());
         Recorder platform([&](const GifFrame& frame) { return gif.Put(frame); });
-        demo = StartedDemo(platform, seeded);
-        FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
-                         {.placeSpheres = true, .pause = true, .threads = RenderThreads(options),
-                          .pace = options.pace});
+        SteadyClock machineClock;
+        Session session(platform, {.seed = options.seed,
+                                   .seedClock = &machineClock,
+                                   .mapFolders = options.mapFolders,
+                                   .cycle = {.placeSpheres = true, .pause = true,
+                                             .threads = RenderThreads(options), .pace = options.pace},
+                                   .reportFaults = false});
+        session.Step(0);  // the start-up
         for (long cycles = 0; cycles < options.frames && !platform.Failed();) {
-          if (cycle.Step(imageRows) == StepResult::pauseDone) ++cycles;
+          const SessionState state = session.Step(imageRows);
+          if (state == SessionState::ended) break;
+          if (state == SessionState::next) ++cycles;
         }
         return platform.Finish() && gif.Close();
       } catch (...) {
