@@ -258,7 +258,8 @@ TEST(RowWorkers, ShortBatchesBackToBackDrawWhatOneThreadDraws) {
   renderer.StartPicture();
   auto expected = std::make_unique<Frame>(), frame = std::make_unique<Frame>();
   std::vector<FarFloorPixel> expectedFar, far;
-  for (int r = firstImageRow; r <= lastImageRow; ++r) renderer.RenderRow(r, *expected, expectedFar);
+  NoEvents uncounted;
+  for (int r = firstImageRow; r <= lastImageRow; ++r) renderer.RenderRow(r, *expected, expectedFar, uncounted);
   RowWorkers workers(12);
   for (int round = 0; round < 20; ++round) {
     *frame = Frame{};

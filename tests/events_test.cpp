@@ -49,8 +49,9 @@ TEST_F(Events, TheRendererCountsThePlainSteps) {
     plainRows.StartPicture();
     for (int r = firstImageRow; r <= lastImageRow; ++r) {
       std::vector<FarFloorPixel> far;
-      const RowEvents counted = renderer->RenderRow(r, product->frame, far);
-      const RowEvents expected = plainRows.RenderRow(r, plain->frame, far);
+      RowEvents counted, expected;
+      renderer->RenderRow(r, product->frame, far, counted);
+      plainRows.RenderRow(r, plain->frame, far, expected);
       for (int k = 0; k < eventKinds; ++k) {
         ASSERT_EQ(counted.count[k], expected.count[k]) << "scene " << n << ", row " << r << ", event " << k;
       }
@@ -73,27 +74,26 @@ TEST_F(Events, CountsAreTheSpheresThePlainStepsTry) {
     reference::PlainRenderer plainRows(world);
     plainRows.StartPicture();
     for (int r = firstImageRow; r <= lastImageRow; r += 7) {
-      TakeRowEvents();
+      RowEvents counted;
       RowSpan spans[sphereCount];
-      RowSpans(world, plainRows.Passed(), r, spans);
+      RowSpans(world, plainRows.Passed(), r, spans, counted);
       const Real rowSquareSum = RowSquareSum(r);
       Observing::fromEye = Observing::towardsLamps = Observing::alongMirrors = 0;
       uint32_t mirrorRays = 0;
       for (int x = 0; x < screenWidth; ++x) {
         const Vector ray = PixelRay(world.tables, x, r, rowSquareSum);
         Real t = 1e9f;
-        const int s = NearestFromEye<Observing>(world.scene, SpheresAt(spans, x), ray, t);
+        const int s = NearestFromEye<Observing>(world.scene, SpheresAt(spans, x), ray, t, counted);
         int colour;
         Real farLight;
         if (s >= 0) {
           const uint32_t before = Observing::alongMirrors;
-          ShadeSphere<Observing>(world, anySphereShadows, s, t, ray);
+          ShadeSphere<Observing>(world, anySphereShadows, s, t, ray, counted);
           mirrorRays += (Observing::alongMirrors - before) / sphereCount;
         } else {
-          ShadeFloor<Observing>(world.scene, ray, colour, farLight);
+          ShadeFloor<Observing>(world.scene, ray, colour, farLight, counted);
         }
       }
-      const RowEvents counted = TakeRowEvents();
       EXPECT_EQ(counted[Event::sphereTest], Observing::fromEye) << "scene " << n << ", row " << r;
       EXPECT_EQ(counted[Event::shadowTest], Observing::towardsLamps) << "scene " << n << ", row " << r;
       EXPECT_EQ(counted[Event::mirrorRay], mirrorRays) << "scene " << n << ", row " << r;

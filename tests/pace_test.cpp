@@ -135,7 +135,9 @@ std::vector<double> RowTimes(const char* pace) {
   std::vector<double> times;
   for (int r = firstImageRow; r <= lastImageRow; ++r) {
     std::vector<FarFloorPixel> far;
-    times.push_back(Pace::Named(pace)->RowSeconds(renderer.RenderRow(r, demo->frame, far)));
+    RowEvents events;
+    renderer.RenderRow(r, demo->frame, far, events);
+    times.push_back(Pace::Named(pace)->RowSeconds(events));
   }
   return times;
 }

@@ -200,7 +200,8 @@ TEST(RowSpans, PassedIsStickyForTheRestOfTheFrame) {
   FindPassedRows(*world, passed);
   for (int r = firstImageRow; r <= lastImageRow; ++r) {
     RowSpan spans[sphereCount];
-    RowSpans(*world, passed, r, spans);
+    NoEvents uncounted;
+    RowSpans(*world, passed, r, spans, uncounted);
     const RowSpan& s0 = spans[0];
     if (r < 66) {
       EXPECT_EQ(s0.state, spanNone) << r;
@@ -594,7 +595,9 @@ bool Shade(const World& world, const RowSpan (&spans)[sphereCount], int x, int r
   const Vector ray = PixelRay(world.tables, x, r, RowSquareSum(r));
   FloorSample floor;
   SampleFloor(world.scene, ray, floor);
-  return ShadePixel(world, shadows, SpheresAt(spans, x), ray, floor, anyBlocker, colour, farLight);
+  NoEvents uncounted;
+  return ShadePixel<Shortcuts>(world, shadows, SpheresAt(spans, x), ray, floor, anyBlocker, colour, farLight,
+                               uncounted);
 }
 
 // The renderer's rows, from the pixel cache and the sphere shadows found
@@ -605,7 +608,8 @@ struct Rows {
               std::vector<FarFloorPixel>& far) const {
     SphereShadows shadows;
     FindSphereShadows(world.scene, shadows);
-    RenderRow(world, *cache, shadows, spans, r, frame, far);
+    NoEvents uncounted;
+    RenderRow(world, *cache, shadows, spans, r, frame, far, uncounted);
   }
   const World& world;
   std::unique_ptr<PixelCache> cache = std::make_unique<PixelCache>();
@@ -815,7 +819,8 @@ TEST(RenderRow, RowsMatchTheStepByStepComputation) {
   int floor = 0, farFloor = 0, mirrored = 0, textured = 0, undrawn = 0;
   for (int r : {20, 45, 70, 100, 130, 160, 179}) {
     RowSpan spans[sphereCount];
-    RowSpans(*world, passed, r, spans);
+    NoEvents uncounted;
+    RowSpans(*world, passed, r, spans, uncounted);
     const int line = 199 - r;
     // Drawn twice over different backgrounds, so an undrawn pixel shows.
     auto frame = std::make_unique<Frame>(), other = std::make_unique<Frame>();

@@ -53,13 +53,14 @@ void FrameCycle::PaceBatches(int rows, double seconds) {
   batchRows_ = int(std::clamp(fit, 1.0, 2.0 * rows));
 }
 
-// The events of the rows, when rendered on this thread.
-RowEvents FrameCycle::RenderRows(int first, int count, Frame& target) {
+// The events go to tally when the rows are rendered on this thread, as
+// they are at a pace.
+template <class Tally>
+void FrameCycle::RenderRows(int first, int count, Frame& target, Tally& tally) {
   far_.clear();
-  if (!workers_ || count == 1) return RenderRowsInTurn(renderer_, first, count, random_, target, far_);
+  if (!workers_ || count == 1) return RenderRowsInTurn(renderer_, first, count, random_, target, far_, tally);
   workers_->Render(renderer_, target, first, count, far_);
   for (const FarFloorPixel& pixel : far_) PlotFarFloor(pixel, random_, target);
-  return {};
 }
 
 // Each row is rendered at its start, after the key poll, into the pending
@@ -72,7 +73,9 @@ StepResult FrameCycle::PacedRows(int maxRows) {
     if (!rowPending_) {
       if (platform_.PollKey()) return StepResult::keyPressed;
       std::memcpy(pending, line, sizeof line);
-      rowsDue_ += options_.pace->RowSeconds(RenderRows(nextRow_, 1, *pending_));
+      RowEvents events;
+      RenderRows(nextRow_, 1, *pending_, events);
+      rowsDue_ += options_.pace->RowSeconds(events);
       rowPending_ = true;
     }
     const float elapsed = ClockDifference(platform_.ReadClock(), frameStart_);
@@ -114,7 +117,8 @@ StepResult FrameCycle::Step(int maxRows) {
         if (platform_.PollKey()) return StepResult::keyPressed;
         const int batch = NextBatch(count - done);
         const auto start = std::chrono::steady_clock::now();
-        RenderRows(nextRow_, batch, frame_);
+        NoEvents none;
+        RenderRows(nextRow_, batch, frame_, none);
         if (workers_ && options_.batchSeconds > 0) {
           PaceBatches(batch, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }

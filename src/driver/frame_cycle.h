@@ -64,7 +64,8 @@ class FrameCycle {
  private:
   enum class Phase { start, rows, pause };
   void BeginPicture();
-  RowEvents RenderRows(int first, int count, Frame& target);
+  template <class Tally>
+  void RenderRows(int first, int count, Frame& target, Tally& tally);
   StepResult PacedRows(int maxRows);
   StepResult FinishPicture();
   int NextBatch(int remaining) const;

@@ -79,7 +79,8 @@ void RowWorkers::TakeRows() {
     try {
       std::vector<FarFloorPixel>& rowFar = far_[size_t(k)].pixels;
       rowFar.clear();
-      renderer_->RenderRow(first_ + k, *frame_, rowFar);
+      NoEvents none;
+      renderer_->RenderRow(first_ + k, *frame_, rowFar, none);
     } catch (...) {
       if (!faulted_.exchange(true, std::memory_order_acq_rel)) fault_ = std::current_exception();
       rows += Abandon();

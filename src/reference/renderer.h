@@ -27,7 +27,7 @@ class PlainRenderer {
   explicit PlainRenderer(const World& world) : world_(world) {}
   void StartPicture();
   // As FrameRenderer::RenderRow.
-  RowEvents RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far) const;
+  void RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far, RowEvents& tally) const;
   const PassedRows& Passed() const { return passed_; }
 
  private:
@@ -39,14 +39,15 @@ class PlainRenderer {
 // frame cycle draws them; an overflow or a division by zero throws.
 void RenderFrame(const World& world, Random& random, Frame& frame);
 
-// The pixels of image row r; far floor pixels are appended to far.
+// The pixels of image row r; far floor pixels are appended to far, the
+// events to tally.
 void RenderRow(const World& world, const RowSpan (&spans)[sphereCount], int r, Frame& frame,
-               std::vector<FarFloorPixel>& far);
+               std::vector<FarFloorPixel>& far, RowEvents& tally);
 
 // One pixel: false when nothing is hit; colour -1 and farLight for a far
 // floor pixel.
 bool ShadePixel(const World& world, const RowSpan (&spans)[sphereCount], int x, int r,
-                Real rowSquareSum, int& colour, Real& farLight);
+                Real rowSquareSum, int& colour, Real& farLight, RowEvents& tally);
 
 void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                     const Vector& normal, Real& intensity);

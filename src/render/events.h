@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "arith/extended.h"
+
 namespace orbeline {
 
 enum class Event : uint8_t {
@@ -24,9 +26,11 @@ enum class Event : uint8_t {
 };
 constexpr int eventKinds = int(Event::textureLookup) + 1;
 
+// The tally of a row's events, passed down its steps.
 struct RowEvents {
   uint32_t count[eventKinds] = {};
 
+  void Add(Event e, uint32_t n = 1) { count[int(e)] += n; }
   uint32_t& operator[](Event e) { return count[int(e)]; }
   uint32_t operator[](Event e) const { return count[int(e)]; }
   RowEvents& operator+=(const RowEvents& other) {
@@ -36,31 +40,28 @@ struct RowEvents {
   bool operator==(const RowEvents&) const = default;
 };
 
-// The tally of the steps this thread is rendering; like the arithmetic's
-// flags, cleared before a row and read after it.
-inline thread_local RowEvents rowEvents;
-
-inline void CountEvent(Event e, uint32_t n = 1) { rowEvents.count[int(e)] += n; }
-
-// The events counted since the last call, and a fresh tally.
-inline RowEvents TakeRowEvents() {
-  const RowEvents taken = rowEvents;
-  rowEvents = {};
-  return taken;
-}
-
-}  // namespace orbeline
-
-#ifdef ORBELINE_EVENT_SPANS
-// A build that counts the operations of each event (with counting
-// arithmetic) marks where they run.
-#include ORBELINE_EVENT_SPANS
-#else
-namespace orbeline {
-// From here to the end of the enclosing block the operations belong to an
-// event, for a build that counts each event's operations; nothing here.
-struct [[maybe_unused]] EventSpan {
-  constexpr explicit EventSpan(Event) {}
+// The tally of rows that nothing prices: it keeps nothing and costs nothing.
+struct NoEvents {
+  constexpr void Add(Event, uint32_t = 1) const {}
 };
+
+// Arithmetic that counts its operations by event (the time model's
+// measuring build) has its Real say where they go: Real::OpSpan(slot)
+// sends them to slot until it ends.
+template <class R>
+struct EventOpSpan {
+  constexpr explicit EventOpSpan(int) {}
+};
+template <class R>
+  requires requires { typename R::OpSpan; }
+struct EventOpSpan<R> : R::OpSpan {
+  explicit EventOpSpan(int slot) : R::OpSpan(slot) {}
+};
+
+// From here to the end of the enclosing block the operations belong to an
+// event, for arithmetic that counts them; nothing otherwise.
+struct [[maybe_unused]] EventSpan : EventOpSpan<Real> {
+  explicit EventSpan(Event e) : EventOpSpan<Real>(int(e)) {}
+};
+
 }  // namespace orbeline
-#endif

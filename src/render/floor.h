@@ -38,53 +38,55 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor);
 
 // The set of lamps (bit l: lamp l) that spheres hide from the floor point;
 // candidates per lamp as for Shadowed. Most floor points have none, so that
-// case is decided where it is called.
-template <class Policy = Shortcuts>
+// case is decided where it is called. A lamp with no candidate is not tried
+// here, but the plain steps try every sphere for it.
+template <class Policy, class Tally>
 int ShadowedLampsTried(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
-                       const unsigned (&candidates)[lightCount]) {
+                       const unsigned (&candidates)[lightCount], Tally& tally) {
   int shadowed = 0;
   for (int l = 0; l < lightCount; ++l) {
     if (candidates[l] == 0) {
-      Unblocked();
+      tally.Add(Event::shadowTest, sphereCount);
       continue;
     }
     const Vector& lamp = scene.lights[l].position;
     const Vector toLight{lamp.x - floor.point.x, lamp.y - floor.point.y, lamp.z - floor.point.z};
     shadowed |= Shadowed<Policy>(scene, shadows, l, floor.point, toLight, floor.lampDistance[l],
-                                 candidates[l]) << l;
+                                 candidates[l], {}, tally) << l;
   }
   return shadowed;
 }
-template <class Policy = Shortcuts>
+template <class Policy, class Tally>
 [[gnu::always_inline]] inline int ShadowedLamps(const Scene& scene, const SphereShadows& shadows,
                                                 const FloorSample& floor,
-                                                const unsigned (&candidates)[lightCount]) {
+                                                const unsigned (&candidates)[lightCount], Tally& tally) {
   static_assert(lightCount == 2);
   if ((candidates[0] | candidates[1]) != 0) {
-    return ShadowedLampsTried<Policy>(scene, shadows, floor, candidates);
+    return ShadowedLampsTried<Policy>(scene, shadows, floor, candidates, tally);
   }
-  Unblocked(), Unblocked();
+  tally.Add(Event::shadowTest, lightCount * sphereCount);
   return 0;
 }
 
 // The floor steps of a primary ray that meets no sphere, one after the
 // other: false when it meets no floor; colour -1 and farLight for a far
 // floor pixel. The view argument of the light is the offset from the eye.
-template <class Policy>
-bool ShadeFloor(const Scene& scene, const Vector& ray, int& colour, Real& farLight) {
+template <class Policy, class Tally>
+bool ShadeFloor(const Scene& scene, const Vector& ray, int& colour, Real& farLight, Tally& tally) {
   Vector offset, point;
   if (!FloorPoint(scene.floorPlane, ray, offset, point)) {
-    CountEvent(Event::emptyPixel);
+    tally.Add(Event::emptyPixel);
     return false;
   }
   Real light;
-  LightIntensity<Policy>(scene, point, offset, scene.floorPlane.normal, light);
+  LightIntensity<Policy>(scene, point, offset, scene.floorPlane.normal, light, anySphereShadows, {},
+                         tally);
   if (!(point.z < farFloorZ)) {
-    CountEvent(Event::farFloorPixel);
+    tally.Add(Event::farFloorPixel);
     farLight = light;
     colour = -1;
   } else {
-    CountEvent(Event::floorPixel);
+    tally.Add(Event::floorPixel);
     colour = FloorColour(point, light);
   }
   return true;

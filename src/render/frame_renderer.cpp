@@ -18,13 +18,16 @@ void FrameRenderer::StartPicture() {
   FindSphereShadows(world_.scene, shadows_);
 }
 
-RowEvents FrameRenderer::RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far) const {
-  return CheckedRow([&] {
+template <class Tally>
+void FrameRenderer::RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far, Tally& tally) const {
+  CheckedRow([&] {
     RowSpan spans[sphereCount];
-    RowSpans(world_, passed_, r, spans);
-    orbeline::RenderRow(world_, *cache_, shadows_, spans, r, frame, far);
+    RowSpans(world_, passed_, r, spans, tally);
+    orbeline::RenderRow(world_, *cache_, shadows_, spans, r, frame, far, tally);
   });
 }
+template void FrameRenderer::RenderRow(int, Frame&, std::vector<FarFloorPixel>&, NoEvents&) const;
+template void FrameRenderer::RenderRow(int, Frame&, std::vector<FarFloorPixel>&, RowEvents&) const;
 
 void FrameRenderer::OrderRows(int first, int count, int16_t* order) const {
   OrderRowsByCost(world_, first, count, order);

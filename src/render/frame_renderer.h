@@ -33,9 +33,11 @@ class FrameRenderer {
   // For the scene now placed; before its first row.
   void StartPicture();
   // Image row r into frame, its far floor pixels appended to far, and the
-  // events of its plain steps; an overflow or a division by zero in it
-  // throws. Rows of one picture may be rendered on several threads at once.
-  RowEvents RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far) const;
+  // events of its plain steps added to tally (RowEvents, or NoEvents where
+  // nothing prices them); an overflow or a division by zero in it throws.
+  // Rows of one picture may be rendered on several threads at once.
+  template <class Tally>
+  void RenderRow(int r, Frame& frame, std::vector<FarFloorPixel>& far, Tally& tally) const;
   // Rows first..first+count-1 by their expected cost, dearest first.
   void OrderRows(int first, int count, int16_t* order) const;
 
@@ -49,28 +51,24 @@ class FrameRenderer {
 // Rows first..first+count-1 one after the other on this thread, the far
 // floor noise of each drawn after it in column order: the picture any row
 // order and thread count give. rows: a started renderer with RenderRow;
-// far: room for a row's far floor pixels.
-template <class Rows>
-RowEvents RenderRowsInTurn(const Rows& rows, int first, int count, Random& random, Frame& frame,
-                           std::vector<FarFloorPixel>& far) {
-  RowEvents events;
+// far: room for a row's far floor pixels; the events go to tally.
+template <class Rows, class Tally>
+void RenderRowsInTurn(const Rows& rows, int first, int count, Random& random, Frame& frame,
+                      std::vector<FarFloorPixel>& far, Tally& tally) {
   for (int r = first; r < first + count; ++r) {
     far.clear();
-    events += rows.RenderRow(r, frame, far);
+    rows.RenderRow(r, frame, far, tally);
     for (const FarFloorPixel& pixel : far) PlotFarFloor(pixel, random, frame);
   }
-  return events;
 }
 
-// The arithmetic's faults of a row's steps, raised as the picture's, and
-// the events they count.
+// A row's steps, with the faults of their arithmetic raised as the
+// picture's.
 template <class Steps>
-RowEvents CheckedRow(Steps&& steps) {
+void CheckedRow(Steps&& steps) {
   ClearArithmetic();
-  TakeRowEvents();
   steps();
   CheckArithmetic(renderingWhere);
-  return TakeRowEvents();
 }
 
 }  // namespace orbeline

@@ -53,7 +53,9 @@ Real ClampLight(Real total) {
 }
 
 template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        Real&, const SphereShadows&, const RayStart&);
+                                        Real&, const SphereShadows&, const RayStart&, NoEvents&);
+template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
+                                        Real&, const SphereShadows&, const RayStart&, RowEvents&);
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such

@@ -49,30 +49,12 @@ constexpr SphereShadows anySphereShadows = [] {
 // order) whose usable distance is not beyond the lamp. Only the spheres in
 // candidates are tried; the others must be known to give no hit. shadows:
 // found for the scene; from: where point lies on a sphere's surface, if it
-// does. It runs for every shadow ray, so it is inlined into each caller.
-template <class Policy = Shortcuts>
+// does. The shadow tests of the plain steps go to tally. It runs for every
+// shadow ray, so it is inlined into each caller.
+template <class Policy, class Tally>
 [[gnu::always_inline]] inline bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l,
                                             const Vector& point, const Vector& toLight, Real dist,
-                                            unsigned candidates, const RayStart& from = {});
-
-// Shadowed for a point that no sphere can block: the plain steps try them all.
-inline bool Unblocked() {
-  CountEvent(Event::shadowTest, sphereCount);
-  return false;
-}
-
-// Sum over the lamps that no sphere blocks, clamped to 0..254; shadows
-// and from as for Shadowed. A point on a sphere tries the spheres that may
-// shadow that sphere's points.
-template <class Policy = Shortcuts>
-void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, Real& intensity,
-                    const SphereShadows& shadows = anySphereShadows, const RayStart& from = {});
-
-template <class Policy>
-[[gnu::always_inline]] inline bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l,
-                                            const Vector& point, const Vector& toLight, Real dist,
-                                            unsigned candidates, const RayStart& from) {
+                                            unsigned candidates, const RayStart& from, Tally& tally) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
@@ -90,16 +72,18 @@ template <class Policy>
   // that one, or all of them.
   const int found = NearestRoot(candidates, quadratic, blocker, dist);
   const bool shadowed = found >= 0 && dist >= blocker;
-  CountEvent(Event::shadowTest, uint32_t(shadowed ? found + 1 : sphereCount));
+  tally.Add(Event::shadowTest, uint32_t(shadowed ? found + 1 : sphereCount));
   return shadowed;
 }
 
-// Flattened: the lamps' terms are inlined into it, saving a call for each
-// lamp of each point.
-template <class Policy>
+// Sum over the lamps that no sphere blocks, clamped to 0..254; shadows
+// and from as for Shadowed. A point on a sphere tries the spheres that may
+// shadow that sphere's points. Flattened: the lamps' terms are inlined into
+// it, saving a call for each lamp of each point.
+template <class Policy, class Tally>
 [[gnu::flatten]] void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
-                    const Vector& normal, Real& intensity, const SphereShadows& shadows,
-                    const RayStart& from) {
+                                     const Vector& normal, Real& intensity, const SphereShadows& shadows,
+                                     const RayStart& from, Tally& tally) {
   const unsigned(&candidates)[lightCount] = from.sphere >= 0 ? shadows.onSphere[from.sphere] : anyBlocker;
   Real total = 0;
   for (int l = 0; l < lightCount; ++l) {
@@ -107,16 +91,28 @@ template <class Policy>
     Vector toLight;
     Real dist;
     LampOffset(lamp, point, toLight, dist);
-    if (!Shadowed<Policy>(scene, shadows, l, point, toLight, dist, candidates[l], from)) {
-      CountEvent(Event::litLamp);
+    if (!Shadowed<Policy>(scene, shadows, l, point, toLight, dist, candidates[l], from, tally)) {
+      tally.Add(Event::litLamp);
       total = AddLight(total, LampTerm(toLight, dist, view, normal));
     }
   }
   intensity = ClampLight(total);
 }
 
+// LightIntensity with no tally.
+template <class Policy = Shortcuts>
+void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
+                    const Vector& normal, Real& intensity,
+                    const SphereShadows& shadows = anySphereShadows, const RayStart& from = {}) {
+  NoEvents none;
+  LightIntensity<Policy>(scene, point, view, normal, intensity, shadows, from, none);
+}
+
 extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
                                                const Vector&, Real&, const SphereShadows&,
-                                               const RayStart&);
+                                               const RayStart&, NoEvents&);
+extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
+                                               const Vector&, Real&, const SphereShadows&,
+                                               const RayStart&, RowEvents&);
 
 }  // namespace orbeline

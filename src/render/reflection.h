@@ -12,11 +12,11 @@ namespace orbeline {
 
 // The sphere nearest along the mirror ray from point, which lies where
 // from says, -1 for none; inlined into the bounce loop, as NearestRoot is.
-template <class Policy>
+template <class Policy, class Tally>
 [[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, const Vector& point,
                                                      const Vector& direction, const RayStart& from,
-                                                     Real& nearestDistance) {
-  CountEvent(Event::mirrorRay);
+                                                     Real& nearestDistance, Tally& tally) {
+  tally.Add(Event::mirrorRay);
   const EventSpan span(Event::mirrorRay);
   const float dd = float(direction.x) * float(direction.x) + float(direction.y) * float(direction.y) +
                    float(direction.z) * float(direction.z);
@@ -36,11 +36,11 @@ template <class Policy>
 // Adds the mirror's share of the light at each mirrored sphere hit to
 // accumulated; point and direction move to each new hit, depth counts the
 // bounces. shadows: the shadow candidates of points on each sphere; from:
-// where point lies on a sphere, if it does.
-template <class Policy = Shortcuts>
+// where point lies on a sphere, if it does; the events go to tally.
+template <class Policy, class Tally>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
-                     Vector& direction, Real& accumulated, Real& depth,
-                     const RayStart& start = {}) {
+                     Vector& direction, Real& accumulated, Real& depth, const RayStart& start,
+                     Tally& tally) {
   const Scene& scene = world.scene;
   const RayStart* from = &start;
   SurfaceHit hit;
@@ -49,22 +49,33 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
   for (;;) {
     if (accumulated >= 255 || depth > 3) return;
     Real nearestDistance = 9999;
-    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, *from, nearestDistance);
+    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, *from, nearestDistance, tally);
     if (nearest < 0) return;
-    CountEvent(Event::mirrorBounce);
+    tally.Add(Event::mirrorBounce);
     const EventSpan span(Event::mirrorBounce);
-    const Real light = ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit);
+    const Real light =
+        ShadeSurface<Policy>(scene, shadows, nearest, point, direction, nearestDistance, hit, tally);
     point = hit.point;
     direction = hit.mirror;
     accumulated = ScaleByTexture<Policy>(world.textures, scene.spheres[nearest], hit.normal,
-                                         AddMirrored(accumulated, light), bounceTextureDivisor);
+                                         AddMirrored(accumulated, light), bounceTextureDivisor, tally);
     if (accumulated > 255) return;
     depth = Real(X(depth) + 1);
     from = &hit.start;
   }
 }
 
+// TraceReflection with no tally.
+template <class Policy = Shortcuts>
+void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
+                     Vector& direction, Real& accumulated, Real& depth, const RayStart& start = {}) {
+  NoEvents none;
+  TraceReflection<Policy>(world, shadows, point, direction, accumulated, depth, start, none);
+}
+
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                Real&, Real&, const RayStart&);
+                                                Real&, Real&, const RayStart&, NoEvents&);
+extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
+                                                Real&, Real&, const RayStart&, RowEvents&);
 
 }  // namespace orbeline

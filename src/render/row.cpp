@@ -2,9 +2,10 @@
 
 namespace orbeline {
 
+template <class Tally>
 void RenderRow(const World& world, const PixelCache& cache, const SphereShadows& shadows,
                const RowSpan (&spans)[sphereCount], int r, Frame& frame,
-               std::vector<FarFloorPixel>& far) {
+               std::vector<FarFloorPixel>& far, Tally& tally) {
   const int line = ScreenLine(r);
   uint8_t held[screenWidth];
   ColumnSpheres(spans, held);
@@ -18,11 +19,20 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
       // Columns no sphere's span holds see the floor or nothing.
       const bool drawn =
           held[x] != 0
-              ? ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight)
-              : ShadeFloorPixel<Shortcuts>(world.scene, shadows, p.floor, candidates, colour, farLight);
+              ? ShadePixel<Shortcuts>(world, shadows, held[x], p.ray, p.floor, candidates, colour, farLight,
+                                      tally)
+              : ShadeFloorPixel<Shortcuts>(world.scene, shadows, p.floor, candidates, colour, farLight,
+                                           tally);
       if (drawn) DrawPixel(x, line, colour, farLight, frame, far);
     }
   }
 }
+
+template void RenderRow(const World&, const PixelCache&, const SphereShadows&,
+                        const RowSpan (&)[sphereCount], int, Frame&, std::vector<FarFloorPixel>&,
+                        NoEvents&);
+template void RenderRow(const World&, const PixelCache&, const SphereShadows&,
+                        const RowSpan (&)[sphereCount], int, Frame&, std::vector<FarFloorPixel>&,
+                        RowEvents&);
 
 }  // namespace orbeline

@@ -2,6 +2,7 @@
 // floor; row r is drawn on screen line 199 - r.
 #pragma once
 
+#include <bit>
 #include <vector>
 
 #include "arith/numeric.h"
@@ -22,31 +23,34 @@ namespace orbeline {
 
 // Colour of the primary ray's hit on sphere index at distance t: its light,
 // plus the mirror's share of what the mirror ray gathers, scaled by the
-// texture.
-template <class Policy = Shortcuts>
+// texture; the events go to tally.
+template <class Policy, class Tally>
 int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Real t,
-                const Vector& ray) {
+                const Vector& ray, Tally& tally) {
   SurfaceHit hit;
-  const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit);
+  const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit, tally);
   Real reflectedLight = 0;
   if (light < 255) {
     Real bounceDepth = 0;
-    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth, hit.start);
+    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth, hit.start,
+                            tally);
   }
   Real pixelShade = AddMirrored(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;
   pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
-                                      pixelShade, pixelTextureDivisor);
+                                      pixelShade, pixelTextureDivisor, tally);
   if (pixelShade > 255) pixelShade = 255;
   return RoundToInteger(pixelShade, renderingWhere);
 }
 
 // The sphere nearest along a primary ray among those in held (the spheres
 // whose span holds its column), -1 for none; nearestDistance starts as the
-// bound and ends as the distance.
-template <class Policy = Shortcuts>
-int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& nearestDistance) {
-  const EventSpan span(Event::sphereTest);  // counted with the row's spans
+// bound and ends as the distance. The plain steps test each of them.
+template <class Policy, class Tally>
+int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& nearestDistance,
+                   Tally& tally) {
+  tally.Add(Event::sphereTest, uint32_t(std::popcount(held)));
+  const EventSpan span(Event::sphereTest);
   return NearestRoot(
       held,
       [&](int i, Real& b, Real& c) {
@@ -61,23 +65,22 @@ int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& n
 
 // The floor steps of a primary ray that meets no sphere, from its floor
 // sample; results as for ShadePixel.
-template <class Policy = Shortcuts>
+template <class Policy, class Tally>
 bool ShadeFloorPixel(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
-                     const unsigned (&floorCandidates)[lightCount], int& colour, Real& farLight) {
+                     const unsigned (&floorCandidates)[lightCount], int& colour, Real& farLight,
+                     Tally& tally) {
   if (floor.kind == FloorSample::noFloor) {
-    CountEvent(Event::emptyPixel);
+    tally.Add(Event::emptyPixel);
     return false;
   }
-  const int shadowed = ShadowedLamps<Policy>(scene, shadows, floor, floorCandidates);
-  static_assert(lightCount == 2);
-  static constexpr uint8_t litLamps[4] = {2, 1, 1, 0};  // by the set of shadowed lamps
-  CountEvent(Event::litLamp, litLamps[shadowed]);
+  const int shadowed = ShadowedLamps<Policy>(scene, shadows, floor, floorCandidates, tally);
+  tally.Add(Event::litLamp, uint32_t(lightCount - std::popcount(unsigned(shadowed))));
   if (floor.kind == FloorSample::farFloor) {
-    CountEvent(Event::farFloorPixel);
+    tally.Add(Event::farFloorPixel);
     farLight = floor.light[shadowed];
     colour = -1;
   } else {
-    CountEvent(Event::floorPixel);
+    tally.Add(Event::floorPixel);
     colour = floor.colour[shadowed];
   }
   return true;
@@ -87,18 +90,18 @@ bool ShadeFloorPixel(const Scene& scene, const SphereShadows& shadows, const Flo
 // spheres whose span holds it: false when nothing is hit (the pixel keeps
 // the screen's colour); colour -1 and farLight for a far floor pixel.
 // floorCandidates: per lamp, the spheres that may shadow the floor point.
-template <class Policy = Shortcuts>
+template <class Policy, class Tally>
 bool ShadePixel(const World& world, const SphereShadows& shadows, unsigned held, const Vector& ray,
                 const FloorSample& floor, const unsigned (&floorCandidates)[lightCount],
-                int& colour, Real& farLight) {
+                int& colour, Real& farLight, Tally& tally) {
   Real nearestDistance = 1e9f;
-  const int nearestSphere = NearestFromEye<Policy>(world.scene, held, ray, nearestDistance);
+  const int nearestSphere = NearestFromEye<Policy>(world.scene, held, ray, nearestDistance, tally);
   if (nearestSphere >= 0) {
-    CountEvent(Event::spherePixel);
-    colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray);
+    tally.Add(Event::spherePixel);
+    colour = ShadeSphere<Policy>(world, shadows, nearestSphere, nearestDistance, ray, tally);
     return true;
   }
-  return ShadeFloorPixel<Policy>(world.scene, shadows, floor, floorCandidates, colour, farLight);
+  return ShadeFloorPixel<Policy>(world.scene, shadows, floor, floorCandidates, colour, farLight, tally);
 }
 
 // A shaded pixel onto line: stored, or appended to far for a far floor one.
@@ -113,9 +116,11 @@ inline void DrawPixel(int x, int line, int colour, Real farLight, Frame& frame,
 }
 
 // The pixels of image row r from the cache, with the sphere shadows found
-// for the frame; far floor pixels are appended to far.
+// for the frame; far floor pixels are appended to far, the events to tally
+// (RowEvents or NoEvents).
+template <class Tally>
 void RenderRow(const World& world, const PixelCache& cache, const SphereShadows& shadows,
                const RowSpan (&spans)[sphereCount], int r, Frame& frame,
-               std::vector<FarFloorPixel>& far);
+               std::vector<FarFloorPixel>& far, Tally& tally);
 
 }  // namespace orbeline

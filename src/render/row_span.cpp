@@ -93,26 +93,6 @@ void FindPassedRows(const World& world, PassedRows& passed) {
   }
 }
 
-void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]) {
-  const Vector rowOrigin{0, Real(r), 0}, rowDirection{1, 0, 0};
-  CountEvent(Event::row);
-  for (int i = 0; i < sphereCount; ++i) {
-    spans[i] = {};
-    if (r > passed.from[i]) {
-      spans[i].state = spanPassed;
-    } else {
-      CountEvent(Event::span);
-      ComputeRowSpan(world.scene.spheres[i], world.tables.rowNormals[r], world.tables.rowOffsets[r],
-                     rowOrigin, rowDirection, spans[i]);
-      // Each column the span holds tests the sphere with its primary ray.
-      const RowSpan& s = spans[i];
-      CountEvent(Event::sphereTest, s.state == spanWhole     ? screenWidth
-                                    : s.state == spanPartial ? uint32_t(s.lastColumn - s.firstColumn + 1)
-                                                             : 0);
-    }
-  }
-}
-
 void ColumnSpheres(const RowSpan (&spans)[sphereCount], uint8_t (&held)[screenWidth]) {
   std::fill(std::begin(held), std::end(held), uint8_t(0));
   for (int i = 0; i < sphereCount; ++i) {

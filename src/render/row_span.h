@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "arith/extended.h"
+#include "render/events.h"
 #include "render/world.h"
 #include "scene/scene.h"
 
@@ -41,7 +42,23 @@ struct PassedRows {
   int from[sphereCount];
 };
 void FindPassedRows(const World& world, PassedRows& passed);
-void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount]);
+// The row's set-up and each span computed go to tally.
+template <class Tally>
+void RowSpans(const World& world, const PassedRows& passed, int r, RowSpan (&spans)[sphereCount],
+              Tally& tally) {
+  const Vector rowOrigin{0, Real(r), 0}, rowDirection{1, 0, 0};
+  tally.Add(Event::row);
+  for (int i = 0; i < sphereCount; ++i) {
+    spans[i] = {};
+    if (r > passed.from[i]) {
+      spans[i].state = spanPassed;
+    } else {
+      tally.Add(Event::span);
+      ComputeRowSpan(world.scene.spheres[i], world.tables.rowNormals[r], world.tables.rowOffsets[r],
+                     rowOrigin, rowDirection, spans[i]);
+    }
+  }
+}
 
 // The spheres whose span holds column x (bit i: sphere i).
 inline unsigned SpheresAt(const RowSpan (&spans)[sphereCount], int x) {

@@ -46,13 +46,13 @@ inline void HitSurface(const Sphere& s, const Vector& origin, const Vector& dire
 
 // The hit of the ray on sphere index and the light there, with the shadow
 // candidates of points on that sphere.
-template <class Policy>
-Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index,
-                   const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
+template <class Policy, class Tally>
+Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index, const Vector& origin,
+                  const Vector& direction, Real t, SurfaceHit& hit, Tally& tally) {
   HitSurface(scene.spheres[index], origin, direction, t, hit);
   Policy::StartOn(hit.point, scene.spheres[index], index, hit.start);
   Real light;
-  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start);
+  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start, tally);
   return light;
 }
 
@@ -63,11 +63,11 @@ inline Real AddMirrored(Real base, Real mirrored) {
 
 // value scaled by the sphere's texture at the normal; unchanged for an
 // untextured sphere.
-template <class Policy>
+template <class Policy, class Tally>
 Real ScaleByTexture(const Textures& textures, const Sphere& s, const Vector& normal, Real value,
-                     int divisor) {
+                    int divisor, Tally& tally) {
   if (s.texture < 0) return value;
-  CountEvent(Event::textureLookup);
+  tally.Add(Event::textureLookup);
   const EventSpan span(Event::textureLookup);
   return Real(SampleTexture<typename Policy::ArcTangent>(textures, normal, s) * value / divisor);
 }

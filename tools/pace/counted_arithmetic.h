@@ -35,7 +35,7 @@ struct OpCounts {
   }
 };
 // The operations counted so far on this thread, by the slot they were
-// counted into: the event whose steps are running (see event_spans.h).
+// counted into: the event whose steps are running (CountedReal::OpSpan).
 constexpr int opSlots = 16;
 inline thread_local OpCounts opCounts[opSlots];
 inline thread_local int opSlot = opSlots - 1;
@@ -123,6 +123,20 @@ class CountedReal {
     CountOp(Op::toInteger);
     return static_cast<T>(v_);
   }
+  // Where the renderer's operations go: while an OpSpan is open, to its
+  // slot (the renderer opens one for each event's steps, as EventSpan); the
+  // innermost open wins.
+  class OpSpan {
+   public:
+    explicit OpSpan(int slot) : outer_(opSlot) { opSlot = slot; }
+    ~OpSpan() { opSlot = outer_; }
+    OpSpan(const OpSpan&) = delete;
+    OpSpan& operator=(const OpSpan&) = delete;
+
+   private:
+    int outer_;
+  };
+
   // The renderer's double-precision shortcuts (never taken by the plain
   // steps) read singles as doubles, uncounted.
   [[deprecated("an uncounted read")]] constexpr operator double() const { return v_; }  // NOLINT

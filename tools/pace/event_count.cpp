@@ -6,7 +6,6 @@
 
 #include "arith/numeric.h"
 #include "arith/random.h"
-#include "event_spans.h"
 #include "reference/renderer.h"
 #include "render/camera.h"
 #include "render/row.h"
@@ -20,10 +19,8 @@ namespace {
 // Runs steps with their own operations counted into slot.
 template <class Steps>
 void CountInto(int slot, Steps&& steps) {
-  const int outer = opSlot;
-  opSlot = slot;
+  const Real::OpSpan span(slot);
   steps();
-  opSlot = outer;
 }
 
 // The pixel kind among the events of one pixel.
@@ -69,7 +66,7 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
       reference::PlainRenderer plain(*world);
       plain.StartPicture();
       for (auto& slot : opCounts) slot = {};
-      TakeRowEvents();
+      RowEvents events;
       for (int r = firstImageRow; r <= lastImageRow; ++r) {
         far.clear();
         ClearArithmetic();
@@ -77,18 +74,18 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
         Real rowSquareSum;
         CountInto(int(Event::row), [&] {
           rowSquareSum = RowSquareSum(r);
-          RowSpans(*world, plain.Passed(), r, spans);
+          RowSpans(*world, plain.Passed(), r, spans, events);
         });
         for (int x = 0; x < screenWidth; ++x) {
-          const RowEvents before = rowEvents;
+          const RowEvents before = events;
           CountInto(pixelSlot, [&] {
             int colour;
             Real farLight = 0;
-            if (reference::ShadePixel(*world, spans, x, r, rowSquareSum, colour, farLight)) {
+            if (reference::ShadePixel(*world, spans, x, r, rowSquareSum, colour, farLight, events)) {
               DrawPixel(x, ScreenLine(r), colour, farLight, *frame, far);
             }
           });
-          RowEvents pixel = rowEvents;
+          RowEvents pixel = events;
           for (int k = 0; k < eventKinds; ++k) pixel.count[k] -= before.count[k];
           const Event kind = PixelKind(pixel);
           ops[int(kind)] += opCounts[pixelSlot];
@@ -99,9 +96,8 @@ EventTable CountEvents(const std::string& mapFolder, int seeds, int framesPerSee
           for (const FarFloorPixel& pixel : far) PlotFarFloor(pixel, random, *frame);
         });
       }
-      const RowEvents e = TakeRowEvents();
       for (int k = 0; k < eventKinds; ++k) {
-        table.events[k] += e.count[k];
+        table.events[k] += events.count[k];
         ops[k] += opCounts[k];
       }
     }

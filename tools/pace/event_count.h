@@ -13,6 +13,11 @@
 
 namespace orbeline {
 
+// The slot of operations outside every event, and the one of a pixel's own
+// steps until its kind is known.
+constexpr int otherSlot = opSlots - 1, pixelSlot = opSlots - 2;
+static_assert(eventKinds <= pixelSlot);
+
 struct EventTable {
   double ops[eventKinds][opKinds] = {};  // mean operations per event
   uint64_t events[eventKinds] = {};      // events of the scenes counted

@@ -14,7 +14,6 @@
 #include "arith/random.h"
 #include "driver/pace.h"
 #include "event_count.h"
-#include "event_spans.h"
 #include "reference/renderer.h"
 #include "render/camera.h"
 #include "texture/load_texture.h"
