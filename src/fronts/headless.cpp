@@ -15,6 +15,7 @@
 #include "base/byte_file.h"
 #include "base/fault.h"
 #include "driver/session.h"
+#include "fronts/frame_files.h"
 #include "platform/i_clock.h"
 #include "platform/i_headless.h"
 #include "platform/i_picture_clock.h"
@@ -121,6 +122,10 @@ std::string FrameName(long n, const char* extension) {
   return name;
 }
 
+// Threads that encode PNG files beside the render threads: deflating a
+// picture takes about as long as rendering it on a few threads.
+int FileThreads(int renderThreads) { return std::max(1, renderThreads / 4); }
+
 }  // namespace
 
 int RenderThreads(const Options& options) {
@@ -128,18 +133,32 @@ int RenderThreads(const Options& options) {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// The files are written on threads of their own (FrameFiles) while the next
+// pictures render; a fault in the rendering still leaves the pictures before
+// it written, unless writing one of them failed first, which is then the
+// fault reported.
 int RunFrames(const Options& options) {
   RefuseEarlierFrames(options.output);
   HeadlessRun run(options, true);
   MakeFolder(options.output);  // after the maps load: a failed start leaves no folder
-  for (long n = 1; n <= options.frames; ++n) {
-    run.Picture();
-    const std::string base = options.output + "/";
-    WritePng(base + FrameName(n, "png"), run.demo().frame, run.demo().palette);
-    const PacedTime paced{Paced(options) ? std::string(options.pace->Name()) : "", run.session.LastFrameTime()};
-    WriteTextFile(base + FrameName(n, "json"), FormatSceneFile(run.demo().world.scene, Paced(options) ? &paced : nullptr,
-                                                               run.session.PictureRandomState()));
+  FrameFiles files(FileThreads(run.threads));
+  try {
+    for (long n = 1; n <= options.frames; ++n) {
+      run.Picture();
+      const std::string base = options.output + "/";
+      const PacedTime paced{Paced(options) ? std::string(options.pace->Name()) : "", run.session.LastFrameTime()};
+      files.Add({.pngPath = base + FrameName(n, "png"),
+                 .frame = run.demo().frame,
+                 .palette = run.demo().palette,
+                 .textPath = base + FrameName(n, "json"),
+                 .text = FormatSceneFile(run.demo().world.scene, Paced(options) ? &paced : nullptr,
+                                         run.session.PictureRandomState())});
+    }
+  } catch (...) {
+    files.Finish();
+    throw;
   }
+  files.Finish();
   return 0;
 }
 
