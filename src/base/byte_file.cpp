@@ -2,18 +2,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "base/fault.h"
 
 namespace orbeline {
 
 ByteFile::ByteFile(const std::string& name) : name_(name) {
-  struct stat info;
-  if (stat(name.c_str(), &info) != 0) {
-    throw Fault(errno == EACCES ? "Permission denied" : "File not found", "opening " + name);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (error) {
+    throw Fault(error == std::errc::permission_denied ? "Permission denied" : "File not found", "opening " + name);
   }
-  if (!S_ISREG(info.st_mode)) throw Fault("Not a regular file", "opening " + name);
+  if (!std::filesystem::is_regular_file(status)) throw Fault("Not a regular file", "opening " + name);
   file_ = std::fopen(name.c_str(), "rb");
   if (!file_) {
     throw Fault(errno == EACCES ? "Permission denied" : "File not found", "opening " + name);

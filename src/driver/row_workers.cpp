@@ -3,11 +3,8 @@
 #include <string>
 #include <system_error>
 
-#ifdef __linux__
-#include <pthread.h>
-#endif
-
 #include "base/fault.h"
+#include "platform/system.h"
 
 namespace orbeline {
 
@@ -93,9 +90,7 @@ void RowWorkers::TakeRows() {
 // Helpers sleep until a batch starts; one that wakes after the batch's
 // rows are all taken finds nothing to do and sleeps again.
 void RowWorkers::Work() {
-#ifdef __linux__
-  pthread_setname_np(pthread_self(), "orbeline-rows");  // as tools and top -H show it
-#endif
+  NameThisThread("orbeline-rows");
   for (unsigned seen = 0;;) {
     generation_.wait(seen, std::memory_order_acquire);
     seen = generation_.load(std::memory_order_acquire);

@@ -1,13 +1,13 @@
 #include "driver/start_up.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "base/fault.h"
 #include "driver/map_search.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "render/camera.h"
 #include "texture/load_texture.h"
 
@@ -15,27 +15,20 @@ namespace orbeline {
 
 namespace {
 
-// A missing map names the folders it was looked for in; where the current
-// folder was one of them and it is a source checkout's root, whose shipped
-// maps lie in assets/, the report says so too. In the browser the file
-// system is the page's own, with no folder to name.
+// A missing map names the folders it was looked for in, and where the
+// current folder was one of them, what the machine knows of where the maps
+// may be instead.
 void LoadMap(const char* fileName, int slot, const std::vector<std::string>& mapFolders,
              Textures& textures) {
-#ifdef __EMSCRIPTEN__
-  LoadTexture(FindMap(fileName, mapFolders), slot, textures);
-#else
   try {
     LoadTexture(FindMap(fileName, mapFolders), slot, textures);
   } catch (Fault& fault) {
     if (std::string_view(fault.what()) != "File not found") throw;
-    std::error_code error;
-    if (std::find(mapFolders.begin(), mapFolders.end(), ".") != mapFolders.end() &&
-        std::filesystem::is_regular_file(std::filesystem::path("assets") / fileName, error)) {
-      fault.hint = "the texture maps are in assets/: run orbeline there (cd assets), or use 'make run'";
+    if (std::find(mapFolders.begin(), mapFolders.end(), ".") != mapFolders.end()) {
+      if (std::string hint = MissingMapHint(fileName); !hint.empty()) fault.hint = hint;
     }
     throw;
   }
-#endif
 }
 
 }  // namespace
