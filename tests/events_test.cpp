@@ -18,11 +18,11 @@ namespace {
 // The plain steps, noting every sphere they solve for.
 struct Observing : reference::Exhaustive {
   static inline uint32_t fromEye = 0, towardsLamps = 0, alongMirrors = 0;
-  static bool MayMeetFromEye(const Sphere&, const Vector&) { return ++fromEye; }
-  static bool MayBlock(const LampSphere&, const Vector&, Real, const RayStart*) {
+  static bool PrimaryMayHit(const Sphere&, const Vector&) { return ++fromEye; }
+  static bool ShadowMayHit(const LampSphere&, const Vector&, Real, const RayStart*) {
     return ++towardsLamps;
   }
-  static bool MayMeet(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return ++alongMirrors; }
+  static bool MirrorMayHit(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return ++alongMirrors; }
 };
 
 class Events : public testing::Test {

@@ -66,7 +66,7 @@ TEST(CheapTests, RaysLeavingASphereAreLeftOutOnlyWhenTheyHaveNoRoot) {
     StartOnSphere(point, s, 0, start);
     if (k % 2 == 0) {  // a mirror ray: near unit, length 1
       Normalize(d);
-      if (!MayLeaveSphere(start, d, 1)) {
+      if (!LeavingRayMayHit(start, d, 1)) {
         ++leftOut;
         ASSERT_FALSE(ExactMayHit(point, d, 1, s)) << "mirror ray " << k;
       }
@@ -74,7 +74,7 @@ TEST(CheapTests, RaysLeavingASphereAreLeftOutOnlyWhenTheyHaveNoRoot) {
       const double reach = draw.Scale(1, 1e4);
       const Vector toLight{Real(d.x * reach), Real(d.y * reach), Real(d.z * reach)};
       const Real dist = Real(Sqrt(Dot(toLight, toLight)));
-      if (!MayLeaveSphere(start, toLight, dist)) {
+      if (!LeavingRayMayHit(start, toLight, dist)) {
         ++leftOut;
         ASSERT_FALSE(ExactMayHit(point, toLight, dist, s)) << "shadow ray " << k;
       }
@@ -103,7 +103,7 @@ TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
     const Vector toLight{lamp.x - point.x, lamp.y - point.y, lamp.z - point.z};
     const Real dist = Real(Sqrt(Dot(toLight, toLight)));
     if (!(dist > 0)) continue;
-    if (!MayShadow(SeeFromLamp(lamp, s), toLight, dist)) {
+    if (!ShadowLineMayHit(SeeFromLamp(lamp, s), toLight, dist)) {
       ++leftOut;
       ASSERT_FALSE(ExactMayHit(point, toLight, dist, s)) << "shadow ray " << k;
     }
@@ -134,7 +134,7 @@ TEST(CheapTests, MirrorRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
     const double stretch = draw.Uniform(0.98, 1.02);
     const Vector direction{Real(d[0] * stretch), Real(d[1] * stretch), Real(d[2] * stretch)};
     const float dd = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
-    if (!MayMeetLine(point, direction, dd, s)) {
+    if (!MirrorLineMayHit(point, direction, dd, s)) {
       ++leftOut;
       ASSERT_FALSE(ExactMayHit(point, direction, 1, s)) << "mirror ray " << k;
     }

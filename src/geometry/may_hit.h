@@ -3,7 +3,10 @@
 // sphere, and rays leaving the sphere they start on, whose roots both lie
 // at or below the minimum distance 0.1. SphereRoots is handed
 // b = 2t and c, each rounded to float; the tests keep margins far beyond
-// those roundings and their own.
+// those roundings and their own. Each is named for the test it makes:
+// QuadraticMayHit on the quadratic's terms, LeavingRayMayHit for a ray from
+// a point of the sphere, MirrorLineMayHit and ShadowLineMayHit on the line
+// of a mirror or shadow ray.
 #pragma once
 
 #include <cmath>
@@ -15,7 +18,7 @@ namespace orbeline {
 // t: the ray direction dotted with (origin - centre); c: the constant of
 // the quadratic; magnitude: a bound on |c| and the terms that formed it.
 // The margins of 2^-20 of the magnitudes cover the roundings.
-inline bool MayHit(double t, double c, double magnitude) {
+inline bool QuadraticMayHit(double t, double c, double magnitude) {
   const double slack = 0x1p-20 * (t * t + magnitude) + 1e-30;
   const double quarterDisc = t * t - c;
   if (quarterDisc < -slack) return false;  // the line misses the sphere
@@ -64,12 +67,12 @@ inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RaySt
   start.outward = ww <= 8e9 ? least * (1 + 0x1p-20) + slack : INFINITY;
 }
 
-// MayHit for a ray with direction scaled by 1 / length from start's point on
+// QuadraticMayHit for a ray with direction scaled by 1 / length from start's point on
 // that sphere, after the outward test.
-inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, double length) {
+inline bool LeavingRayMayHit(const RayStart& start, const Vector& direction, double length) {
   const double tl = start.w[0] * direction.x + start.w[1] * direction.y + start.w[2] * direction.z;
   if (tl >= length * start.outward) return false;
-  return MayHit(tl / length, start.c, start.magnitude);
+  return QuadraticMayHit(tl / length, start.c, start.magnitude);
 }
 
 // A ray from origin with direction d (length 1, or near it; dd = d.d in
@@ -80,7 +83,7 @@ inline bool MayLeaveSphere(const RayStart& start, const Vector& direction, doubl
 // of those magnitudes of the exact one, and the rounding of b = 2t and c
 // to float moves b^2 - 4c by at most 2^-22 of them, so SphereRoots finds
 // disc < 0. An overflow or NaN leaves the sphere in.
-inline bool MayMeetLine(const Vector& origin, const Vector& d, float dd, const Sphere& s) {
+inline bool MirrorLineMayHit(const Vector& origin, const Vector& d, float dd, const Sphere& s) {
   const float wx = float(origin.x) - float(s.centre.x), wy = float(origin.y) - float(s.centre.y),
               wz = float(origin.z) - float(s.centre.z);
   const float dx = float(d.x), dy = float(d.y), dz = float(d.z), rr = float(s.radiusSq);
@@ -123,7 +126,7 @@ inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
 // has: |v' - v| <= 2^-24 |v| and vv' = vv (1 +- 2^-21), which move (a.v)^2
 // by at most 2^-22 aa vv and the left side by 2^-21 aa vv; the margin m' =
 // 2^-16 (vv' + aa + rr) exceeds m by at least 2^-17 aa, more than both.
-inline bool MayShadow(const LampSphere& view, const Vector& toLight, Real dist) {
+inline bool ShadowLineMayHit(const LampSphere& view, const Vector& toLight, Real dist) {
   const double vv = double(dist) * dist;
   const double av = -(view.a[0] * toLight.x + view.a[1] * toLight.y + view.a[2] * toLight.z);
   const double margin = 0x1p-16 * (vv + view.aaMore) + 1e-30;

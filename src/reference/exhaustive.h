@@ -11,11 +11,11 @@ namespace orbeline::reference {
 struct Exhaustive {
   using ArcTangent = WorkingArcTangent;
 
-  static bool MayMeetFromEye(const Sphere&, const Vector&) { return true; }
-  static bool MayBlock(const LampSphere&, const Vector&, Real, const RayStart*) {
+  static bool PrimaryMayHit(const Sphere&, const Vector&) { return true; }
+  static bool ShadowMayHit(const LampSphere&, const Vector&, Real, const RayStart*) {
     return true;
   }
-  static bool MayMeet(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return true; }
+  static bool MirrorMayHit(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return true; }
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
 };
 

@@ -59,7 +59,7 @@ template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vecto
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such
-// line passes B farther than MayShadow's margin (taken twice): the angle
+// line passes B farther than ShadowLineMayHit's margin (taken twice): the angle
 // between the two centre lines, less thetaA, bounds the angle to B's line.
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows) {
   for (int l = 0; l < lightCount; ++l) {

@@ -59,7 +59,7 @@ template <class Policy, class Tally>
   Real blocker = 9.9e9f;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::MayBlock(shadows.fromLamp[l][i], toLight, dist, i == from.sphere ? &from : nullptr)) {
+    if (!Policy::ShadowMayHit(shadows.fromLamp[l][i], toLight, dist, i == from.sphere ? &from : nullptr)) {
       return false;
     }
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};

@@ -24,7 +24,7 @@ template <class Policy, class Tally>
       everySphere,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
-        if (!Policy::MayMeet(point, direction, dd, s, i == from.sphere ? &from : nullptr)) return false;
+        if (!Policy::MirrorMayHit(point, direction, dd, s, i == from.sphere ? &from : nullptr)) return false;
         const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
         b = Real(2 * Dot(direction, w));
         c = Real(Dot(w, w) - s.radiusSq);

@@ -55,7 +55,7 @@ int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& n
       held,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
-        if (!Policy::MayMeetFromEye(s, ray)) return false;
+        if (!Policy::PrimaryMayHit(s, ray)) return false;
         b = Real(2 * Dot(s.toEye, ray));
         c = s.eyeTerm;
         return true;
