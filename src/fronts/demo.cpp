@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "fronts/headless.h"
-
 namespace orbeline {
 
 SessionOptions DemoSession(const Options& options) {

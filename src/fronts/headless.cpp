@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "base/byte_file.h"
@@ -127,11 +126,6 @@ std::string FrameName(long n, const char* extension) {
 int FileThreads(int renderThreads) { return std::max(1, renderThreads / 4); }
 
 }  // namespace
-
-int RenderThreads(const Options& options) {
-  if (options.threads > 0) return options.threads;
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 // The files are written on threads of their own (FrameFiles) while the next
 // pictures render; a fault in the rendering still leaves the pictures before

@@ -12,9 +12,6 @@ int RunFrames(const Options& options);
 int RunScene(const Options& options);
 int RunBench(const Options& options);
 
-// The number of threads to render with: the option, or every core.
-int RenderThreads(const Options& options);
-
 // At a period pace (not native).
 bool Paced(const Options& options);
 

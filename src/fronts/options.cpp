@@ -1,11 +1,13 @@
 #include "fronts/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace orbeline {
 
@@ -218,6 +220,11 @@ Options ParseOptions(int argc, char** argv) {
     throw UsageError(std::string(o.fullscreen ? "--fullscreen" : "--terminal") + " is for the demo");
   }
   return o;
+}
+
+int RenderThreads(const Options& options) {
+  if (options.threads > 0) return options.threads;
+  return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace orbeline

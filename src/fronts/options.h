@@ -28,6 +28,8 @@ struct UsageError : std::runtime_error {
 
 // Throws UsageError for anything it cannot take.
 Options ParseOptions(int argc, char** argv);
+// The number of threads to render with: the option, or every core.
+int RenderThreads(const Options& options);
 extern const char* const usageText;
 extern const char* const versionText;
 
