@@ -35,7 +35,7 @@ void RenderScene(benchmark::State& state, const SphereSpec (&spheres)[sphereCoun
   NoText text;
   NoDisplay display;
   SteadyClock clock;
-  Machine platform(text, display, clock);
+  AssembledPlatform platform(text, display, clock);
   FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
                    {.placeSpheres = false, .pause = false, .threads = int(state.range(0))});
   for (auto _ : state) cycle.RunPicture();

@@ -52,7 +52,7 @@ struct Product {
   NoText text;
   NoDisplay display;
   SteadyClock clock;
-  Machine platform{text, display, clock};
+  AssembledPlatform platform{text, display, clock};
   Random random;
   Frame frame{};
   Console console;

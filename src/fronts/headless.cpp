@@ -110,7 +110,7 @@ struct HeadlessRun {
   NoDisplay display;
   SteadyClock clock;
   PictureClockPlatform picture;
-  Machine machine;
+  AssembledPlatform machine;
   int threads;
   Session session;
 };

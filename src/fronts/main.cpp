@@ -55,7 +55,8 @@ WindowOptions WindowLook(const Options& options) {
 }
 #endif
 
-int Demo(Options options) {
+// The demo in a window, or else in this terminal.
+int RunOnDisplay(Options options) {
   CatchEndSignals();
   LeaveOutGlUnderAMemoryLimit();
   SteadyClock clock;
@@ -72,7 +73,7 @@ int Demo(Options options) {
     return 1;
   }
   StdioText text;
-  Machine machine(text, *display, clock);
+  AssembledPlatform machine(text, *display, clock);
   return RunDemo(machine, options);
 }
 
@@ -85,7 +86,7 @@ int Run(const Options& options) {
     case Options::Mode::frames: return RunFrames(options);
     case Options::Mode::scene: return RunScene(options);
     case Options::Mode::bench: return RunBench(options);
-    case Options::Mode::demo: return Demo(options);
+    case Options::Mode::demo: return RunOnDisplay(options);
   }
   return 0;
 }

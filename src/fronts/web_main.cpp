@@ -26,7 +26,7 @@ constexpr int bannerMilliseconds = 600;
 struct WebDemo {
   WebPage page;
   SteadyClock clock;
-  Machine machine{page, page, clock};
+  AssembledPlatform machine{page, page, clock};
   std::unique_ptr<Session> session;
   std::optional<Pace> pace;
 };

@@ -66,9 +66,9 @@ class Display : public Video, public Keys {};
 class Platform : public TextOut, public Display, public Clock {};
 
 // A platform put together from a back-end for each service.
-class Machine final : public Platform {
+class AssembledPlatform final : public Platform {
  public:
-  Machine(TextOut& text, Display& display, Clock& clock) : text_(text), display_(display), clock_(clock) {}
+  AssembledPlatform(TextOut& text, Display& display, Clock& clock) : text_(text), display_(display), clock_(clock) {}
 
   void TextLine(std::string_view line) override { text_.TextLine(line); }
   void ErrorLine(std::string_view line) override { text_.ErrorLine(line); }
