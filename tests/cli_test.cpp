@@ -164,6 +164,11 @@ TEST(CommandLine, UsageErrors) {
       {{"--terminal", "--frames", "1", "--output", "o"}, "--terminal is for the demo"},
       {{"--fullscreen", "--terminal"}, "--fullscreen and --terminal do not go together"},
       {{"--terminal"}, "--terminal draws on a terminal, and standard output is not one"},
+      {{"--colours", "8", "--terminal"}, "--colours needs 24bit, 256 or 16, not '8'"},
+      {{"--colours=", "--terminal"}, "--colours needs 24bit, 256 or 16, not ''"},
+      {{"--colours", "truecolor"}, "--colours needs 24bit, 256 or 16, not 'truecolor'"},
+      {{"--frames", "1", "--output", "o", "--colours", "16"}, "--colours is for the demo in a terminal"},
+      {{"--fullscreen", "--colours=256"}, "--colours is for the demo in a terminal"},
       // Options that are not there, or take no value.
       {{"--frames", "1", "--output", "o", "--bogus"}, "unknown option '--bogus'"},
       {{"--colour=red"}, "unknown option '--colour'"},

@@ -3,6 +3,7 @@
 // frame; later frames send only the cells that changed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,14 @@ namespace orbeline {
 namespace {
 
 // The little a terminal needs to understand of what the encoder sends:
-// clearing, cursor moves, 24-bit colours, the upper-half block.
+// clearing, cursor moves, colours in 24 bits, of the 256-colour palette and
+// of the 16, the upper-half block and ASCII characters. A colour is kept as
+// 0xRRGGBB, palette + n or basic + n.
+constexpr long palette = 0x1000000, basic = 0x2000000;
 struct TerminalModel {
   struct Cell {
     long upper = -1, lower = -1;  // -1: blank, in the default colours
+    char glyph = 0;               // 0: the upper-half block; else the character (lower: its background)
   };
   TerminalModel(int width, int height) : columns(width), rows(height), cells(size_t(width * height)) {}
 
@@ -28,6 +33,13 @@ struct TerminalModel {
         cells[size_t(row * columns + column)] = {foreground, background};
         ++column;
         i += 3;
+        continue;
+      }
+      if (bytes[i] >= ' ' && bytes[i] <= '~') {
+        if (row >= rows || column >= columns) return why = "a character outside the screen", false;
+        cells[size_t(row * columns + column)] = {foreground, background, bytes[i]};
+        ++column;
+        ++i;
         continue;
       }
       if (bytes.compare(i, 2, "\x1b[") != 0) return why = "unknown byte at " + std::to_string(i), false;
@@ -57,6 +69,13 @@ struct TerminalModel {
             } else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
               (p[k] == 38 ? foreground : background) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
               k += 4;
+            } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+              (p[k] == 38 ? foreground : background) = palette + p[k + 2];
+              k += 2;
+            } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
+              foreground = basic + (p[k] >= 90 ? p[k] - 90 + 8 : p[k] - 30);
+            } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
+              background = basic + (p[k] >= 100 ? p[k] - 100 + 8 : p[k] - 40);
             } else {
               return why = "an unknown colour", false;
             }
@@ -195,6 +214,190 @@ TEST(TerminalCells, DrawEverythingAgainAfterALostWriteOrANewFit) {
   cells.Encode(*frame, colours, out);
   EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J"));
   EXPECT_EQ(blocks(out), 27);
+}
+
+// What the environment says, and --colours over it.
+TEST(TerminalStyle, ChosenFromTheEnvironment) {
+  using enum TerminalColours;
+  const struct {
+    TerminalEnvironment environment;
+    std::optional<TerminalColours> forced;
+    TerminalColours colours;
+    bool halfBlocks;
+  } cases[] = {
+      // COLORTERM, TERM, LC_ALL, LC_CTYPE, LANG
+      {{"truecolor", "xterm", "", "", "en_GB.UTF-8"}, {}, direct, true},
+      {{"24bit", "dumb", "", "", "C.utf8"}, {}, direct, true},
+      {{"TrueColor", "", "", "de_DE.utf-8@euro", ""}, {}, direct, true},
+      {{"truecolour", "xterm-256color", "", "", "C.UTF-8"}, {}, palette256, true},
+      {{"yes", "screen-256color", "", "", "C.UTF-8"}, {}, palette256, true},
+      {{"", "xterm-256color", "", "", "C.UTF-8"}, {}, palette256, true},
+      {{"", "xterm", "", "", "C.UTF-8"}, {}, basic16, true},
+      {{"", "dumb", "", "", ""}, {}, basic16, false},
+      {{"", "", "", "", ""}, {}, basic16, false},
+      // The locale: the first of LC_ALL, LC_CTYPE, LANG that is set.
+      {{"truecolor", "", "C", "", "en_GB.UTF-8"}, {}, direct, false},
+      {{"truecolor", "", "", "POSIX", "en_GB.UTF-8"}, {}, direct, false},
+      {{"truecolor", "", "en_US.UTF-8", "C", ""}, {}, direct, true},
+      {{"truecolor", "", "", "", "en_GB.ISO-8859-1"}, {}, direct, false},
+      {{"truecolor", "", "", "", "en_GB.UTF-16"}, {}, direct, false},
+      {{"truecolor", "", "", "", "UTF-8"}, {}, direct, false},  // no codeset part
+      // --colours, whatever the terminal says.
+      {{"truecolor", "", "", "", "C.UTF-8"}, basic16, basic16, true},
+      {{"", "dumb", "", "", ""}, palette256, palette256, false},
+      {{"", "xterm", "", "", ""}, direct, direct, false},
+  };
+  for (const auto& c : cases) {
+    const TerminalStyle style = ChooseTerminalStyle(c.environment, c.forced);
+    const std::string what = "COLORTERM=" + c.environment.colorTerm + " TERM=" + c.environment.term +
+                             " LC_ALL=" + c.environment.lcAll + " LC_CTYPE=" + c.environment.lcCtype +
+                             " LANG=" + c.environment.lang;
+    EXPECT_EQ(style.colours, c.colours) << what;
+    EXPECT_EQ(style.halfBlocks, c.halfBlocks) << what;
+  }
+  EXPECT_EQ(TerminalColoursNamed("24bit"), direct);
+  EXPECT_EQ(TerminalColoursNamed("256"), palette256);
+  EXPECT_EQ(TerminalColoursNamed("16"), basic16);
+  for (const char* name : {"", "24", "truecolor", "8", "256 "}) EXPECT_EQ(TerminalColoursNamed(name), std::nullopt) << name;
+}
+
+// The ramp's colours to the nearest of each set: black to the cube's black
+// (16, the palette's first 16 being the user's to set) and the VGA's, a
+// light green-grey to the cube and to light grey, a mid grey between the
+// cube's levels to the grey ramp.
+TEST(TerminalStyle, NearestColoursOfEachSet) {
+  EightBitPalette colours{};
+  colours[1] = {0xCA, 0xDB, 0xBE};
+  colours[2] = {0x76, 0x76, 0x76};  // 118: the greys' 118, between the cube's 95 and 135
+  colours[3] = {0xFF, 0xFF, 0xFF};
+  colours[4] = {0x10, 0x60, 0x10};  // a dark green
+  const PackedColours codes256 = TerminalCodes(colours, TerminalColours::palette256);
+  const PackedColours codes16 = TerminalCodes(colours, TerminalColours::basic16);
+  const PackedColours direct = TerminalCodes(colours, TerminalColours::direct);
+  EXPECT_EQ((std::vector<uint32_t>{codes256[0], codes256[1], codes256[2], codes256[3], codes256[4]}),
+            (std::vector<uint32_t>{16, 16 + 36 * 4 + 6 * 4 + 3, 232 + 11, 231, 16 + 6 * 1}));
+  EXPECT_EQ((std::vector<uint32_t>{codes16[0], codes16[1], codes16[2], codes16[3], codes16[4]}),
+            (std::vector<uint32_t>{0, 7, 8, 15, 2}));
+  EXPECT_EQ(direct[1], 0xCADBBEu);
+}
+
+// The quarters below a black band of 20 lines, with " 12.5s" printed on
+// the console's top row in colour 255, as the frame cycle leaves a picture.
+std::unique_ptr<Frame> QuartersWithTime() {
+  auto frame = Quarters();
+  for (int y = 0; y < 20; ++y) std::memset(frame->pixels[y], 0, Frame::width);
+  Console console;
+  SetTextColour(console, 255);
+  PrintLine(*frame, console, " 12.5s");
+  return frame;
+}
+
+// In each set of colours, with the half blocks and without: the cells show
+// the frame through the codes, the console's top row is characters at the
+// picture's top-left, and the glyphs' pixels, which would smear over many
+// more cells than the characters take, are left out of the picture.
+TEST(TerminalCells, EachStyleShowsThePictureAndTheTimeAsCharacters) {
+  using enum TerminalColours;
+  const struct {
+    TerminalStyle style;
+    const char* colourSequence;  // of colour index 1: a foreground with half blocks, else a background
+    long code1, black, white;    // indices 1, 0 and 255 as the model keeps them
+  } cases[] = {
+      {{direct, true}, "38;2;1;1;1", 0x010101, 0, 0xFFFFFF},
+      {{palette256, true}, "38;5;101", palette + 101, palette + 100, palette + 99},
+      {{basic16, true}, "91", basic + 9, basic + 8, basic + 7},
+      {{direct, false}, "48;2;1;1;1", 0x010101, 0, 0xFFFFFF},
+      {{basic16, false}, "101", basic + 9, basic + 8, basic + 7},
+  };
+  const auto frame = QuartersWithTime();
+  // 130 x 45 cells: the picture is 120 x 90 half-cells from column 5; the
+  // text's 48 pixels span its columns 5..22, the band its cell rows 0..3.
+  constexpr int columns = 130, rows = 45, left = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colourSequence);
+    // Codes: index i is (i + 100) % 256 in the palette, (i + 8) % 16 in the 16, its grey in 24 bits.
+    PackedColours codes = Greys();
+    for (uint32_t i = 0; i < 256; ++i) {
+      if (c.style.colours == palette256) codes[i] = (i + 100) % 256;
+      if (c.style.colours == basic16) codes[i] = (i + 8) % 16;
+    }
+    TerminalCells cells(c.style);
+    cells.Fit(columns, rows);
+    TerminalModel model(columns, rows);
+    std::string out, why;
+    cells.Encode(*frame, codes, out);
+    ASSERT_TRUE(model.Replay(out, why)) << why;
+    const std::string sequence = c.colourSequence;
+    EXPECT_TRUE(out.find("[" + sequence + "m") != std::string::npos || out.find("[" + sequence + ";") != std::string::npos ||
+                out.find(";" + sequence + "m") != std::string::npos);
+    if (!c.style.halfBlocks) {
+      EXPECT_EQ(out.find("\u2580"), std::string::npos);
+    }
+    const auto at = [&](int row, int column) { return model.cells[size_t(row * columns + column)]; };
+    std::string text;
+    for (int column = left; column < left + 6; ++column) {
+      const TerminalModel::Cell cell = at(0, column);
+      text += cell.glyph ? cell.glyph : '?';
+      EXPECT_EQ(cell.lower, c.black) << column;
+      if (cell.glyph != ' ') {
+        EXPECT_EQ(cell.upper, c.white) << column;
+      }
+    }
+    EXPECT_EQ(text, " 12.5s");
+    for (int row = 0; row < 4; ++row) {
+      for (int column = row == 0 ? left + 6 : left; column < left + 20; ++column) {
+        EXPECT_EQ(at(row, column).lower, c.black) << row << ", " << column;
+        if (c.style.halfBlocks) {
+          EXPECT_EQ(at(row, column).upper, c.black) << row << ", " << column;
+        }
+      }
+    }
+    // The first quarter below the band, and the letterbox.
+    const TerminalModel::Cell picture = at(5, left + 3);
+    EXPECT_EQ(c.style.halfBlocks ? picture.upper : picture.lower, c.code1);
+    EXPECT_EQ(at(5, 0).lower, c.black);
+    // The same frame again sends nothing.
+    out.clear();
+    cells.Encode(*frame, codes, out);
+    EXPECT_EQ(out, "");
+  }
+}
+
+// The console's top row read back from its pixels: glyphs in one colour on
+// colour 0, blanks, up to the first cell that is neither.
+TEST(ReadConsoleRow, ReadsBackWhatWasPrinted) {
+  const struct {
+    std::string printed;
+    int colour;
+    std::string read;
+  } cases[] = {
+      {" 3.96s  ", 255, " 3.96s"},
+      {"%123.45s", 15, "%123.45s"},
+      {"", 255, ""},
+      {"  a b", 7, "  a b"},
+      {"ab\xFE" "cd", 255, "ab"},  // a glyph that is no ASCII: the reading stops
+  };
+  for (const auto& c : cases) {
+    auto frame = std::make_unique<Frame>();
+    Console console;
+    ClearScreen(*frame, console);
+    SetTextColour(console, c.colour);
+    PrintLine(*frame, console, c.printed);
+    uint8_t colour = 1;
+    EXPECT_EQ(ReadConsoleRow(*frame, 1, colour), c.read) << c.printed;
+    EXPECT_EQ(colour, c.read.find_first_not_of(' ') == std::string::npos ? 0 : c.colour) << c.printed;
+  }
+  // A cell of two colours, or a picture under the text, is no text.
+  auto frame = std::make_unique<Frame>();
+  Console console;
+  ClearScreen(*frame, console);
+  SetTextColour(console, 255);
+  PrintLine(*frame, console, "12");
+  uint8_t colour = 0;
+  frame->pixels[0][9] = 3;  // in the "2"'s cell, where its glyph is blank
+  EXPECT_EQ(ReadConsoleRow(*frame, 1, colour), "1");
+  std::memset(frame->pixels, 7, sizeof frame->pixels);
+  EXPECT_EQ(ReadConsoleRow(*frame, 1, colour), "");
 }
 
 }  // namespace

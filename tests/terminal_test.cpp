@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
+#include "palette/ramp_palette.h"
 #include "screen/terminal_cells.h"
 #include "support.h"
 
@@ -44,7 +47,9 @@ const std::string tmuxCommand = "env -u TMUX tmux";
 
 bool HaveTmux() { return std::system((tmuxCommand + " -V >/dev/null 2>&1").c_str()) == 0; }
 
-// One half of a cell: 0xRRGGBB, or -1 for the terminal's default colour.
+// A colour as the cells keep it: 0xRRGGBB, palette + n of the 256-colour
+// palette, basic + n of the 16, or -1 for the terminal's default colour.
+constexpr long palette = 0x1000000, basic = 0x2000000;
 struct Cell {
   std::string text;
   long upper = -1, lower = -1;
@@ -80,8 +85,12 @@ Screen ParseCapture(const std::string& capture) {
             (p[k] == 38 ? foreground : background) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
             k += 4;
           } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-            (p[k] == 38 ? foreground : background) = -2;  // a 256-colour index: no match
+            (p[k] == 38 ? foreground : background) = palette + p[k + 2];
             k += 2;
+          } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
+            foreground = basic + (p[k] >= 90 ? p[k] - 90 + 8 : p[k] - 30);
+          } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
+            background = basic + (p[k] >= 100 ? p[k] - 100 + 8 : p[k] - 40);
           }
         }
       }
@@ -123,36 +132,57 @@ class Tmux {
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
-  Screen Capture() const { return ParseCapture(Do("capture-pane -e -p -t t")); }
+  // -N: spaces at a line's end are cells too.
+  Screen Capture() const { return ParseCapture(Do("capture-pane -e -N -p -t t")); }
 
  private:
   std::string socket_;
 };
 
-// Half-cells whose colour differs from the frame pixel at their centre, in
-// picture lines 20..179, or from black in the letterbox; where the first
-// one is in why.
-int Mismatches(const Screen& screen, const TerminalFit& fit, const Image& frame, std::string& why) {
+// How the demo is to show a frame: the style, and each colour index as
+// the cells keep it.
+struct Shown {
+  TerminalStyle style;
+  std::array<long, 256> colour;
+};
+Shown ShownAs(TerminalStyle style) {
+  const PackedColours codes = TerminalCodes(EightBitColours(SetRampPalette()), style.colours);
+  const long base = style.colours == TerminalColours::palette256 ? palette
+                    : style.colours == TerminalColours::basic16  ? basic
+                                                                 : 0;
+  Shown shown{style, {}};
+  for (size_t i = 0; i < codes.size(); ++i) shown.colour[i] = base + long(codes[i]);
+  return shown;
+}
+const Shown trueColour = ShownAs({});
+
+// Half-cells whose colour differs from the frame pixel at their centre (or
+// without half blocks, cells from the pixel at theirs), in picture lines
+// 20..179, or from black in the letterbox; where the first one is in why.
+int Mismatches(const Screen& screen, const TerminalFit& fit, const Image& frame, const Shown& as, std::string& why) {
   int wrong = 0;
+  const bool halfBlocks = as.style.halfBlocks;
   for (int row = 0; row < fit.rows; ++row) {
     for (int column = 0; column < fit.columns; ++column) {
       const bool there = row < int(screen.size()) && column < int(screen[row].size());
       const Cell* cell = there ? &screen[row][column] : nullptr;
-      for (int half = 0; half < 2; ++half) {
-        const int i = column - fit.left, j = 2 * row + half - fit.top;
-        long expected = 0;
+      for (int half = 0; half < (halfBlocks ? 2 : 1); ++half) {
+        const int i = column - fit.left, j = 2 * row + (halfBlocks ? half : 1) - fit.top;
+        long expected = as.colour[0];
         if (i >= 0 && i < fit.width && j >= 0 && j < fit.height) {
-          const int x = (2 * i + 1) * 320 / (2 * fit.width), y = (2 * j + 1) * 200 / (2 * fit.height);
+          const int x = (2 * i + 1) * 320 / (2 * fit.width);
+          const int y = halfBlocks ? (2 * j + 1) * 200 / (2 * fit.height) : j * 200 / fit.height;
           if (y < 20 || y > 179) continue;
-          const uint8_t* p = &frame.rgb[3 * (y * 320 + x)];
-          expected = p[0] << 16 | p[1] << 8 | p[2];
+          expected = as.colour[frame.indices[size_t(y * 320 + x)]];
         }
-        const long shown = !cell || cell->text != "\u2580" ? -3 : half ? cell->lower : cell->upper;
+        const long shown = !cell || cell->text != (halfBlocks ? "\u2580" : " ") ? -3
+                           : halfBlocks && !half                             ? cell->upper
+                                                                             : cell->lower;
         if (shown == expected) continue;
         if (wrong++ == 0) {
           char text[160];
-          std::snprintf(text, sizeof text, "cell row %d column %d %s half: %06lx, not %06lx", row, column,
-                        half ? "lower" : "upper", shown, expected);
+          std::snprintf(text, sizeof text, "cell row %d column %d %s: %06lx, not %06lx", row, column,
+                        halfBlocks ? (half ? "lower half" : "upper half") : "colour", shown, expected);
           why = text;
         }
       }
@@ -162,16 +192,32 @@ int Mismatches(const Screen& screen, const TerminalFit& fit, const Image& frame,
 }
 
 // Waits up to 30 s for the pane to show one of frames at fit.
-bool Shows(const Tmux& tmux, const TerminalFit& fit, const std::vector<Image>& frames, std::string& why) {
+bool Shows(const Tmux& tmux, const TerminalFit& fit, const std::vector<Image>& frames, std::string& why,
+           const Shown& as = trueColour) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     const Screen screen = tmux.Capture();
     for (const Image& frame : frames) {
-      if (Mismatches(screen, fit, frame, why) == 0) return true;
+      if (Mismatches(screen, fit, frame, as, why) == 0) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// The characters of the picture's first whole row of cells from its left
+// edge, up to the first that is no ASCII character in the time's colours:
+// the time, once a picture is done.
+std::string TimeText(const Screen& screen, const TerminalFit& fit, const Shown& as) {
+  const int row = (fit.top + 1) / 2;
+  std::string text;
+  for (int column = fit.left; row < int(screen.size()) && column < int(screen[row].size()); ++column) {
+    const Cell& cell = screen[row][column];
+    if (cell.text.size() != 1 || cell.lower != as.colour[0]) break;
+    if (cell.text != " " && cell.upper != as.colour[255]) break;
+    text += cell.text;
+  }
+  return text.erase(text.find_last_not_of(' ') + 1);  // without half blocks the band is spaces too
 }
 
 std::string WaitForStatus(const TempFolder& folder) {
@@ -220,8 +266,52 @@ class Terminal : public ::testing::Test {
 constexpr TerminalFit wide{.columns = 162, .rows = 52, .width = 139, .height = 104, .left = 11, .top = 0};
 constexpr TerminalFit tall{.columns = 100, .rows = 61, .width = 100, .height = 75, .left = 0, .top = 23};
 
+// A terminal that says it has 24-bit colour, in a UTF-8 locale, whatever the
+// tests' own environment says (an env command, to go before the program).
+const std::string environmentCleared = "env -u COLORTERM -u TERM -u LC_ALL -u LC_CTYPE -u LANG ";
+const std::string trueColourUtf8 = "COLORTERM=truecolor TERM=xterm LC_ALL=C.UTF-8 ";
+
+// Each terminal gets what it can show, from what its environment says or
+// --colours: the picture in its colours, with half blocks in a UTF-8 locale
+// and spaces on background colours in another, and the time in characters
+// at the picture's top-left.
+TEST_F(Terminal, ShowsWhatEachTerminalCanWithTheTimeInCharacters) {
+  using enum TerminalColours;
+  const struct {
+    std::string environment, options;
+    TerminalStyle style;
+  } cases[] = {
+      {"COLORTERM=truecolor TERM=xterm-256color LANG=en_GB.UTF-8", "", {direct, true}},
+      {"TERM=xterm-256color LANG=C.UTF-8", "", {palette256, true}},
+      {"TERM=dumb LC_CTYPE=C.utf8", "", {basic16, true}},
+      {"COLORTERM=24bit TERM=xterm LC_ALL=C", "", {direct, false}},
+      {"COLORTERM=truecolor LANG=C.UTF-8", "--colours 16", {basic16, true}},
+      {"TERM=vt100", "--colours=256", {palette256, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment + " " + c.options);
+    TempFolder run;
+    CopyFile(GOLDEN_DIR "/jupiter2.pcx", run / "jupiter2.pcx");
+    CopyFile(GOLDEN_DIR "/earth2.pcx", run / "earth2.pcx");
+    Tmux tmux(run, wide.columns, wide.rows,
+              environmentCleared + c.environment + " " + Quote(ORBELINE_BINARY) + " --terminal --seed 3 " + c.options);
+    const Shown as = ShownAs(c.style);
+    std::string why;
+    EXPECT_TRUE(Shows(tmux, wide, {frames[0]}, why, as)) << "the first picture never showed: " << why;
+    std::string time;
+    for (int i = 0; i < 200 && !std::regex_match(time, std::regex(" ?[0-9]+\\.[0-9][0-9]s")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      time = TimeText(tmux.Capture(), wide, as);
+    }
+    EXPECT_TRUE(std::regex_match(time, std::regex(" ?[0-9]+\\.[0-9][0-9]s"))) << "the time reads '" << time << "'";
+    tmux.Do("send-keys -t t x");
+    EXPECT_EQ(WaitForStatus(run), "EXIT=0\n");
+  }
+}
+
 TEST_F(Terminal, ShowsTheFrameRefitsOnResizeAndEndsOnAKey) {
-  Tmux tmux(folder, wide.columns, wide.rows, Quote(ORBELINE_BINARY) + " --terminal --seed 3");
+  Tmux tmux(folder, wide.columns, wide.rows,
+            environmentCleared + trueColourUtf8 + Quote(ORBELINE_BINARY) + " --terminal --seed 3");
   std::string why;
   EXPECT_TRUE(Shows(tmux, wide, {frames[0]}, why)) << "the first picture never showed: " << why;
   EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "1 0");
@@ -238,7 +328,8 @@ TEST_F(Terminal, ShowsTheFrameRefitsOnResizeAndEndsOnAKey) {
 // as a key does.
 TEST_F(Terminal, ChosenWithoutADisplayAndEndsOnCtrlC) {
   Tmux tmux(folder, wide.columns, wide.rows,
-            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + Quote(ORBELINE_BINARY) + " --seed 3");
+            environmentCleared + "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + trueColourUtf8 +
+                Quote(ORBELINE_BINARY) + " --seed 3");
   std::string why;
   EXPECT_TRUE(Shows(tmux, wide, {frames[0]}, why)) << "the first picture never showed: " << why;
 
@@ -290,6 +381,7 @@ struct OnPty {
       const int in = stdinPath.empty() ? tty : open(stdinPath.c_str(), O_RDONLY);
       if (tty < 0 || in < 0 || chdir(folder.c_str()) != 0) _exit(127);
       dup2(in, 0), dup2(tty, 1), dup2(tty, 2);
+      setenv("LC_ALL", "C.UTF-8", 1);  // the half blocks the tests look for
       execv(argv[0], argv.data());
       _exit(127);
     }

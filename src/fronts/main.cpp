@@ -66,7 +66,7 @@ int RunOnDisplay(Options options) {
 #ifdef ORBELINE_WINDOW
   if (!options.terminal) display = OpenWindow(WindowLook(options));
 #endif
-  if (!display && (options.terminal || isatty(STDOUT_FILENO))) display = OpenTerminal();
+  if (!display && (options.terminal || isatty(STDOUT_FILENO))) display = OpenTerminal(options.colours);
   if (!display) {
     std::fputs("orbeline: no display could be opened; without one, "
                "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);

@@ -21,6 +21,8 @@ const char* const usageText =
     "  (no option)                the demo in a window\n"
     "  --fullscreen               the demo on the whole screen\n"
     "  --terminal                 the demo in this terminal\n"
+    "  --colours 24bit|256|16     the terminal's colours, where it says too little\n"
+    "                             (by default from COLORTERM and TERM)\n"
     "  --frames N --output DIR    N pictures without a display: DIR/frame-0001.png\n"
     "                             and DIR/frame-0001.json (its scene), ...;\n"
     "                             DIR must be new or hold no frame-* files\n"
@@ -154,6 +156,11 @@ const OptionRule optionRules[] = {
        p.options.terminal = true;
        return false;
      }},
+    {"--colours", true, [](Parsed& p, const std::string&, const char* value) {
+       p.options.colours = TerminalColoursNamed(value);
+       if (!p.options.colours) throw UsageError(std::string("--colours needs 24bit, 256 or 16, not '") + value + "'");
+       return false;
+     }},
 };
 
 const OptionRule* RuleNamed(std::string_view name) {
@@ -218,6 +225,9 @@ Options ParseOptions(int argc, char** argv) {
   if (o.fullscreen && o.terminal) throw UsageError("--fullscreen and --terminal do not go together");
   if (o.mode != Options::Mode::demo && (o.fullscreen || o.terminal)) {
     throw UsageError(std::string(o.fullscreen ? "--fullscreen" : "--terminal") + " is for the demo");
+  }
+  if (o.colours && (o.mode != Options::Mode::demo || o.fullscreen)) {
+    throw UsageError("--colours is for the demo in a terminal");
   }
   return o;
 }

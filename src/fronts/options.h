@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/pace.h"
+#include "screen/terminal_cells.h"
 
 namespace orbeline {
 
@@ -20,6 +21,7 @@ struct Options {
   int threads = 0;  // 0: every core
   std::optional<Pace> pace;  // none: native
   bool fullscreen = false, terminal = false;
+  std::optional<TerminalColours> colours;  // --colours: none, what the terminal says
 };
 
 struct UsageError : std::runtime_error {

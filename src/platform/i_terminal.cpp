@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ std::terminate_handler previousTerminate = nullptr;
 
 class TerminalDisplay final : public Display {
  public:
+  explicit TerminalDisplay(TerminalStyle style) : style_(style), cells_(style) {}
   ~TerminalDisplay() override { LeaveGraphics(); }
 
   void SetScreenMode(ScreenMode mode) override {
@@ -59,8 +61,7 @@ class TerminalDisplay final : public Display {
   }
 
   void SetColourTable(const Palette& palette) override {
-    const EightBitPalette colours = EightBitColours(palette);
-    for (size_t i = 0; i < colours.size(); ++i) colours_[i] = PackedRgb(colours[i]);
+    colours_ = TerminalCodes(EightBitColours(palette), style_.colours);  // once for every cell
   }
 
   void Present(const Frame& frame, bool urgent) override {
@@ -246,8 +247,9 @@ class TerminalDisplay final : public Display {
   struct sigaction previousResize_ = {};
   std::FILE* errors_ = nullptr;
   int savedError_ = -1;
-  PackedColours colours_ = {};
-  TerminalCells cells_;  // what the terminal shows
+  TerminalStyle style_;
+  PackedColours colours_ = {};  // each colour index's code in the style
+  TerminalCells cells_;         // what the terminal shows
   std::string out_;
   Steady::time_point lastPresent_ = {};
   const Frame* shown_ = nullptr;
@@ -255,6 +257,26 @@ class TerminalDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenTerminal() { return std::make_unique<TerminalDisplay>(); }
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+TerminalStyle TerminalStyleHere(std::optional<TerminalColours> forced) {
+  return ChooseTerminalStyle({.colorTerm = Environment("COLORTERM"),
+                              .term = Environment("TERM"),
+                              .lcAll = Environment("LC_ALL"),
+                              .lcCtype = Environment("LC_CTYPE"),
+                              .lang = Environment("LANG")},
+                             forced);
+}
+
+std::unique_ptr<Display> OpenTerminal(std::optional<TerminalColours> forced) {
+  return std::make_unique<TerminalDisplay>(TerminalStyleHere(forced));
+}
 
 }  // namespace orbeline

@@ -4,12 +4,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/platform.h"
+#include "screen/terminal_cells.h"
 
 namespace orbeline {
 
+// What this process's environment says the terminal shows, its colours
+// forced if given.
+TerminalStyle TerminalStyleHere(std::optional<TerminalColours> forced);
+
 // Always succeeds: the output goes to stdout, the keys come from stdin.
-std::unique_ptr<Display> OpenTerminal();
+// forced: the colours to use, whatever the environment says.
+std::unique_ptr<Display> OpenTerminal(std::optional<TerminalColours> forced = std::nullopt);
 
 }  // namespace orbeline

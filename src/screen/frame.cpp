@@ -62,6 +62,47 @@ void PrintLine(Frame& frame, Console& console, std::string_view text) {
 
 namespace {
 
+// The code whose glyph is in the cell, in colour on 0; ' ' for a blank
+// cell, 0 for anything else.
+char CellCode(const Frame& frame, int row, int column, uint8_t& colour) {
+  uint8_t bits[8];
+  for (int y = 0; y < 8; ++y) {
+    bits[y] = 0;
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t pixel = frame.pixels[(row - 1) * 8 + y][(column - 1) * 8 + x];
+      if (pixel == 0) continue;
+      if (colour != 0 && pixel != colour) return 0;
+      colour = pixel;
+      bits[y] |= uint8_t(0x80 >> x);
+    }
+  }
+  bool blank = true;
+  for (uint8_t b : bits) blank &= b == 0;
+  if (blank) return ' ';
+  for (unsigned char code = '!'; code <= '~'; ++code) {
+    if (std::memcmp(Glyph(code), bits, sizeof bits) == 0) return char(code);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string ReadConsoleRow(const Frame& frame, int row, uint8_t& colour) {
+  colour = 0;
+  std::string text;
+  for (int column = 1; column <= Console::columns; ++column) {
+    uint8_t cellColour = colour;
+    const char code = CellCode(frame, row, column, cellColour);
+    if (code == 0) break;
+    colour = cellColour;
+    text += code;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+namespace {
+
 // The shortest decimal that reads back as value, in positional notation.
 std::string ShortestFixed(float value) {
 #if defined(__cpp_lib_to_chars)

@@ -31,6 +31,12 @@ void SetTextColour(Console& console, int colour);
 // Glyphs in the text colour on colour 0, then the cursor to the next row.
 void PrintLine(Frame& frame, Console& console, std::string_view text);
 
+// The text a console row shows, read back from its pixels: each cell that
+// holds a glyph of printable ASCII in one colour on colour 0, or is all
+// colour 0 (a blank), up to the first that is neither; trailing blanks
+// left out. colour: the text's colour (0 when there is none).
+std::string ReadConsoleRow(const Frame& frame, int row, uint8_t& colour);
+
 // value through the picture "##.##s  ": two decimals (a 5 rounds up),
 // right-aligned in five characters, "%" before a value that needs more.
 std::string FormatSeconds(float value);
