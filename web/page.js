@@ -1,14 +1,16 @@
 // The page's side of the demo: fetches the two texture maps from this
 // folder into the program's file system, starts it (?seed=S fixes the
 // seed, else the clock's seed is written into the address; ?pace=MACHINE
-// draws at a period PC's pace), steps its frame cycle
+// draws at a period PC's pace; ?pause=0 leaves out the two seconds after
+// each picture), steps its frame cycle
 // from each animation frame, draws the frame on the canvas, and passes
 // keys, clicks and taps in as key presses. A seed that is no number, a pace
 // that is none, or a page opened from disk, gets one line instead.
 // The frame's size, the pace and the numbers of the states come from the
 // program (orbeline_numbers). document.body.dataset.state tells how far it is: loading, text (start-up
 // lines), rendering, picture (the time is printed), waiting (an error,
-// until a key), ended; dataset.pictures counts the finished pictures.
+// until a key), ended; dataset.pictures counts the finished pictures, and
+// window.orbelineTimes holds the last ones' printed and render times.
 'use strict';
 
 (function () {
@@ -55,16 +57,42 @@
     canvas.hidden = false;
   }
 
+  // The last pictures (keptTimes), each as [printed time, time of its steps,
+  // animation frames it was drawn over], seconds (window.orbelineTimes).
+  const times = [], keptTimes = 1000;
+  window.orbelineTimes = times;
+  let last = null, work = 0, firstTick = 0, ticks = 0, lastWork = Infinity;
+
   // One animation frame: rows for a few milliseconds, or one poll of the
-  // pause or of the wait after an error.
+  // pause or of the wait after an error. A picture starts at the start of
+  // an animation frame, and there it may take longer (pictureMilliseconds)
+  // than one that goes on (stepMilliseconds), so that a picture that fits in
+  // a display frame is done in it and prints its own render time, not a wait
+  // for the next frame. After a picture that took at most half of that time
+  // the next is drawn in one step; otherwise a row a step, to show it grow.
   function tick() {
     const start = performance.now();
-    let result;
+    let budget = numbers.stepMilliseconds, result;
+    ++ticks;
     do {
-      result = program._orbeline_step(1);
-      if (result === state.picture) ++pictures;
-    } while ((result === state.rendering || result === state.next) &&
-             performance.now() - start < numbers.stepMilliseconds);
+      let rows = 1;
+      if (last === state.next || last === state.picture) {
+        budget = numbers.pictureMilliseconds;
+        work = 0;
+        firstTick = ticks;
+        if (lastWork <= numbers.pictureMilliseconds / 2) rows = numbers.imageRows;
+      }
+      const before = performance.now();
+      result = program._orbeline_step(rows);
+      if (result === state.rendering || result === state.picture) work += performance.now() - before;
+      if (result === state.picture) {
+        ++pictures;
+        lastWork = work;
+        times.push([program._orbeline_frame_time(), work / 1000, ticks - firstTick + 1]);
+        if (times.length > keptTimes) times.shift();
+      }
+      last = result;
+    } while ((result === state.rendering || result === state.next) && performance.now() - start < budget);
     if (result === state.ended) {
       showText();
       canvas.remove();
@@ -133,7 +161,8 @@
       history.replaceState(history.state, '', address);
     }
     document.title = `Orbeline \u2014 seed ${runSeed}`;
-    const result = program._orbeline_start(runSeed, 1, 1);
+    const pause = new URLSearchParams(location.search).get('pause') !== '0';
+    const result = program._orbeline_start(runSeed, 1, pause ? 1 : 0);
     showText();
     if (result === state.ended) {
       canvas.remove();

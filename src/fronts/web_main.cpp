@@ -12,6 +12,7 @@
 #include "driver/start_up.h"
 #include "platform/i_clock.h"
 #include "driver/pace.h"
+#include "render/world.h"
 #include "platform/i_web.h"
 
 using namespace orbeline;
@@ -19,8 +20,11 @@ using namespace orbeline;
 namespace {
 
 // The page's pace: rows are rendered for this long in each animation frame,
-// and the start-up lines stay this long before the graphics mode shows.
+// or for pictureMilliseconds in the one a picture starts in (a 60 Hz frame
+// less the drawing), and the start-up lines stay this long before the
+// graphics mode shows.
 constexpr int stepMilliseconds = 12;
+constexpr int pictureMilliseconds = 15;
 constexpr int bannerMilliseconds = 600;
 
 struct WebDemo {
@@ -41,7 +45,9 @@ WebDemo& Web() {
 std::string Numbers() {
   std::string text = "{\"frameWidth\":" + std::to_string(Frame::width) +
                      ",\"frameHeight\":" + std::to_string(Frame::height) +
+                     ",\"imageRows\":" + std::to_string(imageRows) +
                      ",\"stepMilliseconds\":" + std::to_string(stepMilliseconds) +
+                     ",\"pictureMilliseconds\":" + std::to_string(pictureMilliseconds) +
                      ",\"bannerMilliseconds\":" + std::to_string(bannerMilliseconds) + ",\"states\":{";
   const std::pair<const char*, SessionState> states[] = {
       {"rendering", SessionState::rendering}, {"picture", SessionState::picture},
@@ -123,7 +129,8 @@ double orbeline_frame_time() {
   return web.session ? web.session->LastFrameTime() : 0;
 }
 
-// JSON: frameWidth, frameHeight, stepMilliseconds, bannerMilliseconds, and
+// JSON: frameWidth, frameHeight, imageRows, stepMilliseconds,
+// pictureMilliseconds, bannerMilliseconds, and
 // states, the number of each state the steps return by name.
 const char* orbeline_numbers() {
   static const std::string numbers = Numbers();

@@ -247,6 +247,32 @@ async function main() {
       expect(errors.length === 0, errors.join('\n'));
     });
 
+    await check('?pause=0: pictures back to back; one drawn in one animation frame prints its own render time', async () => {
+      const errors = [];
+      const page = await open(browser, `${base}/index.html?seed=1&pause=0`, errors);
+      await page.waitForFunction(() => (window.orbelineTimes || []).length >= 30, null, { timeout: 60000 });
+      const { times, daySeconds } = await page.evaluate(() => {
+        const now = new Date();
+        return { times: window.orbelineTimes.slice(0, 30),
+                 daySeconds: now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() };
+      });
+      // The demo's clock counts hundredths of a second, read as a float of
+      // seconds since midnight: a tick of it, and twice that float's step now.
+      const tolerance = 0.01 + 2 * 2 ** (Math.floor(Math.log2(Math.max(daySeconds, 1))) - 23);
+      // [printed, in-page render time, animation frames], seconds.
+      const own = times.filter(([, , frames]) => frames === 1);
+      console.log(`  ${own.length} of ${times.length} pictures drawn in one animation frame`);
+      expect(own.length > 0, 'no picture was drawn in one animation frame');
+      // The printed time covers the picture's work, and the waits for the
+      // frames after the first where it took more than one.
+      for (const [printed, render, frames] of times) {
+        expect(printed > render - tolerance, `printed ${printed} for ${render} s of work`);
+        if (frames === 1) expect(printed < render + tolerance, `printed ${printed}, rendered in ${render}`);
+      }
+      expect(errors.length === 0, errors.join('\n'));
+      await page.close();
+    });
+
     await check('a click on the page ends the demo as a key does', async () => {
       const errors = [];
       const page = await open(browser, `${base}/index.html`, errors);
