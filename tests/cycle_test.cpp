@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -218,6 +221,52 @@ TEST(Session, KeyIsSeenWithinEveryPictureWithThreads) {
     EXPECT_EQ(platform.readings, pictureStart) << "the picture was done before the key was seen";
     EXPECT_EQ(pollsInPicture, 2);
     EXPECT_EQ(platform.calls.back(), "mode text");
+  }
+}
+
+// At the native pace a picture is shown once it is done, with its time, and
+// while it grows only after it has taken a display frame: no present holds
+// back the rows of a picture that is soon done. Polls that take 10 ms make
+// the second picture longer than a display frame, and it is shown growing.
+TEST(FrameCycle, NativePictureIsShownWhenDoneOrAsItGrowsAfterADisplayFrame) {
+  struct TimedPresents : ScriptedPlatform {
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point start;
+    std::vector<std::pair<double, bool>> presents;  // seconds into the picture, urgent
+    int slowPolls = 0;
+    float ReadClock() override {
+      if (presents.empty() || presents.back().second) start = Steady::now();  // a picture's first reading
+      return ScriptedPlatform::ReadClock();
+    }
+    void Present(const Frame& frame, bool urgent) override {
+      presents.emplace_back(std::chrono::duration<double>(Steady::now() - start).count(), urgent);
+      ScriptedPlatform::Present(frame, urgent);
+    }
+    bool PollKey() override {
+      if (slowPolls > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return ScriptedPlatform::PollKey();
+    }
+  };
+  auto demo = std::make_unique<Demo>();
+  test::PrepareDemo(*demo, GOLDEN_DIR, 2.0);
+  TimedPresents platform;
+  platform.clock = {1.0f};
+  FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
+                   {.pause = false, .threads = 4, .batchSeconds = 1.0 / 120});
+  for (const int slow : {0, 1}) {
+    platform.slowPolls = slow;
+    platform.presents.clear();
+    cycle.RunPicture();
+    ASSERT_FALSE(platform.presents.empty());
+    EXPECT_TRUE(platform.presents.back().second) << slow;  // done, with its time
+    const size_t growing = platform.presents.size() - 1;
+    for (size_t i = 0; i < growing; ++i) {
+      EXPECT_FALSE(platform.presents[i].second);
+      EXPECT_GE(platform.presents[i].first, displayFrameSeconds) << slow << " " << i;
+    }
+    if (slow) {
+      EXPECT_GE(growing, 1u);
+    }
   }
 }
 

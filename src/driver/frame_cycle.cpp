@@ -31,7 +31,14 @@ void FrameCycle::BeginPicture() {
   if (options_.placeSpheres) PlaceSpheres(world_.scene, random_);
   pictureRandom_ = random_.State();
   ClearScreen(frame_, console_);
-  platform_.Present(frame_, true);
+  // At a pace the cleared screen shows at once, as the rows do when due. At
+  // the native pace a picture is shown when done, or as it grows once it has
+  // taken longer than a display frame: a present (which may wait for the
+  // display) never holds back the rows of a picture that is soon done.
+  if (options_.pace) platform_.Present(frame_, true);
+  growingFrom_ = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     std::chrono::duration<double>(displayFrameSeconds));
   frameStart_ = platform_.ReadClock();
   renderer_.StartPicture();
   nextRow_ = firstImageRow;
@@ -124,7 +131,7 @@ StepResult FrameCycle::Step(int maxRows) {
         }
         nextRow_ += batch;
         done += batch;
-        platform_.Present(frame_, false);
+        if (std::chrono::steady_clock::now() >= growingFrom_) platform_.Present(frame_, false);
       }
       if (nextRow_ <= lastImageRow) return StepResult::running;
       return FinishPicture();

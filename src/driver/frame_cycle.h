@@ -4,6 +4,7 @@
 // print the time, pause two seconds polling the key, again.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,6 +86,7 @@ class FrameCycle {
   int nextRow_ = firstImageRow;
   int batchRows_ = 1;  // rows of the next batch when paced
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
+  std::chrono::steady_clock::time_point growingFrom_{};  // at the native pace: shown as it grows from then
   uint64_t pictureRandom_ = 0;
   double rowsDue_ = 0;  // with a pace: seconds from the start at which the rows so far are done
   bool rowPending_ = false;

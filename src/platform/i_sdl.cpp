@@ -21,7 +21,7 @@ namespace orbeline {
 
 namespace {
 
-constexpr Uint32 presentInterval = 1000 / 60;  // ms between unforced presents
+constexpr Uint32 presentInterval = Uint32(1000 * displayFrameSeconds);  // ms between unforced presents
 constexpr int keyWait = 100;   // ms: the longest wait for a key between looks at the end signals
 
 // The largest rectangle of the monitor's 4:3 shape centred in an output of

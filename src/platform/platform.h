@@ -27,6 +27,9 @@ enum class ScreenMode {
   graphics,  // the 320 x 200 frame in 256 colours, cleared
 };
 
+// A display frame: how often a screen shows a new picture.
+constexpr double displayFrameSeconds = 1.0 / 60;
+
 class Video {
  public:
   virtual ~Video() = default;
