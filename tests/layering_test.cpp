@@ -1,7 +1,8 @@
 // The folders of src/ are layers: a file includes only its own folder and the
 // folders below it, so no include points upward and no two folders form a
 // cycle. The reference renderer is for tests alone, and the driver and the
-// layers below it know the machine only through its interfaces.
+// layers below it know the machine only through its interfaces: no system
+// header.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,8 @@ const std::map<std::string, int> layerRank = {
 std::vector<std::string> LayerFaults(const fs::path& root) {
   std::vector<std::string> faults;
   const std::regex include(R"(^\s*#\s*include\s*"([^/"]+)/([^"]+)\")");
+  const std::regex systemHeader(
+      R"(^\s*#\s*include\s*<((sys|linux|arpa|netinet)/[^>]+|unistd\.h|dirent\.h|fcntl\.h|pthread\.h|termios\.h|signal\.h|dlfcn\.h|poll\.h|emscripten[^>]*|SDL[^>]*)>)");
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const fs::path relative = fs::relative(entry.path(), root);
@@ -42,10 +45,16 @@ std::vector<std::string> LayerFaults(const fs::path& root) {
     }
     std::ifstream in(entry.path());
     std::string line;
+    const bool machine = folder == "platform" || folder == "fronts";
     for (int number = 1; std::getline(in, line); ++number) {
       std::smatch m;
+      const std::string where = relative.string() + ":" + std::to_string(number);
+      if (!machine && std::regex_search(line, m, systemHeader)) {
+        faults.push_back(where + ": " + folder + " includes the system header <" + m[1].str() +
+                         ">, which only platform and fronts may");
+      }
       if (!std::regex_search(line, m, include)) continue;
-      const std::string target = m[1], where = relative.string() + ":" + std::to_string(number);
+      const std::string target = m[1];
       const auto other = layerRank.find(target);
       if (other == layerRank.end()) continue;  // a library's header
       if (target == folder) continue;
@@ -65,7 +74,7 @@ TEST(Layers, NoIncludePointsUpward) {
   for (const auto& fault : faults) ADD_FAILURE() << fault;
 }
 
-TEST(Layers, APlantedUpwardIncludeOrCycleIsFound) {
+TEST(Layers, APlantedUpwardIncludeCycleOrSystemHeaderIsFound) {
   TempFolder tree;
   const auto write = [&](const std::string& name, const std::string& text) {
     fs::create_directories(fs::path(tree / name).parent_path());
@@ -77,14 +86,23 @@ TEST(Layers, APlantedUpwardIncludeOrCycleIsFound) {
   write("reference/c.h", "#include \"platform/d.h\"\n");                           // same rank
   write("driver/e.cpp", "  # include \"platform/i_sdl.h\"\n#include \"reference/c.h\"\n");
   write("extra/f.h", "\n");
+  // A system header below platform/ and fronts/, the machine's business in
+  // those two.
+  write("base/g.cpp", "#include <cstdio>\n#include <sys/stat.h>\n#include <unistd.h>\n");
+  write("render/h.h", "#include <pthread.h>\n");
+  write("platform/i_k.cpp", "#include <sys/stat.h>\n");                            // fine
+  write("fronts/m.cpp", "#include <dirent.h>\n");                                  // fine
   auto faults = LayerFaults(tree.path);
   std::sort(faults.begin(), faults.end());
   const std::vector<std::string> expected = {
+      "base/g.cpp:2: base includes the system header <sys/stat.h>, which only platform and fronts may",
+      "base/g.cpp:3: base includes the system header <unistd.h>, which only platform and fronts may",
       "driver/e.cpp:1: driver includes the machine back-end i_sdl.h",
       "driver/e.cpp:2: the reference renderer is for tests only",
       "extra/f.h: folder extra has no layer",
       "geometry/a.h:1: geometry includes render, which is not below it",
       "reference/c.h:1: reference includes platform, which is not below it",
+      "render/h.h:1: render includes the system header <pthread.h>, which only platform and fronts may",
   };
   EXPECT_EQ(faults, expected);
 }
