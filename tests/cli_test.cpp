@@ -180,6 +180,20 @@ TEST(CommandLine, UsageErrors) {
       {{"--record", "a.gif", "--output", "o"}, "--record writes OUT.gif, not --output"},
       {{"--record="}, "the path given to --record is empty"},
       {{"--record", "a.gif", "--terminal"}, "--terminal is for the demo"},
+      // Pace names in any case, numbers with blanks on either side: taken.
+      {{"--pace", "486DX2-66", "--seed", " 5", "--threads", "2 ", "--terminal"},
+       "--terminal draws on a terminal, and standard output is not one"},
+      // An output named as another image type than the one written.
+      {{"--record", "out.png"}, "--record writes a GIF image, and 'out.png' is named as a PNG one: give it a .gif name"},
+      {{"--record", "a/out.WebP"}, "--record writes a GIF image, and 'a/out.WebP' is named as a WebP one: give it a .gif name"},
+      {{"--scene", "s.json", "--output", "p.gif"},
+       "--scene --output writes a PNG image, and 'p.gif' is named as a GIF one: give it a .png name"},
+      {{"--scene", "s.json", "--output", "p.jpeg"},
+       "--scene --output writes a PNG image, and 'p.jpeg' is named as a JPEG one: give it a .png name"},
+      {{"--frames", "1", "--output", "-"}, "--frames writes a folder of files, which standard output ('-') cannot hold"},
+      // A --maps that is not a folder, named before anything is looked for.
+      {{"--maps", "nowhere", "--frames", "1", "--output", "o"}, "--maps nowhere: no such folder"},
+      {{"--maps", "jupiter2.pcx", "--bench"}, "--maps jupiter2.pcx: is a file, not a folder"},
   };
   for (const auto& c : cases) {
     const RunResult run = Orbeline(folder.path, c.args);
@@ -188,10 +202,56 @@ TEST(CommandLine, UsageErrors) {
     EXPECT_EQ(run.out, "") << Shown(c.args);
     EXPECT_EQ(Tree(folder.path), before) << Shown(c.args);
   }
+  const RunResult environment = Orbeline(folder.path, {"--frames", "1", "--output", "o"}, {.prefix = {}, .binary = ORBELINE_BINARY, .env = {"ORBELINE_MAPS=/etc/passwd"}});
+  EXPECT_EQ(environment.status, 2);
+  EXPECT_EQ(environment.err, "orbeline: ORBELINE_MAPS=/etc/passwd: is a file, not a folder (try --help)\n");
   // Into a pipe, as into a file: nothing is drawn.
   const RunResult piped = Shell(folder.path, "\"$0\" --terminal | wc -c >count", {});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(ReadFile(folder / "count"), "0\n");
+}
+
+// "-", and a path that leads to the process's own standard output, write
+// the bytes a file would get into the pipe; the banner goes to stderr then.
+// Onto a terminal, binary data is refused.
+TEST(CommandLine, StandardOutputAsAStream) {
+  Folder folder;
+  const std::vector<std::string> record = {"--pace", "486dx2-66", "--seed", "1", "--frames", "1"};
+  ASSERT_EQ(Orbeline(folder.path, [&] { auto a = record; a.insert(a.end(), {"--record", "file.gif"}); return a; }()).status, 0);
+  ASSERT_EQ(Orbeline(folder.path, {"--frames", "1", "--seed", "3", "--output", "f"}).status, 0);
+  const std::vector<std::string> scene = {"--pace", "486dx2-66", "--scene", "f/frame-0001.json", "--output"};
+  ASSERT_EQ(Orbeline(folder.path, [&] { auto a = scene; a.push_back("file.png"); return a; }()).status, 0);
+  for (const std::string out : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(out);
+    const RunResult gif = Shell(folder.path, "\"$0\" \"$@\" | cat >piped.gif", [&] {
+      auto a = record;
+      a.insert(a.end(), {"--record", out});
+      return a;
+    }());
+    EXPECT_EQ(gif.status, 0) << gif.err;
+    EXPECT_EQ(gif.out, "");
+    EXPECT_NE(gif.err.find("ORBELINE G version 2.1 by Mervo\n"), std::string::npos) << gif.err;
+    EXPECT_TRUE(ReadFile(folder / "piped.gif") == ReadFile(folder / "file.gif"));
+    const RunResult png = Shell(folder.path, "\"$0\" \"$@\" 2>/dev/null | cat >piped.png", [&] {
+      auto a = scene;
+      a.push_back(out);
+      return a;
+    }());
+    EXPECT_EQ(png.status, 0);
+    EXPECT_TRUE(ReadFile(folder / "piped.png") == ReadFile(folder / "file.png"));
+    const RunResult pcx = Shell(folder.path, "\"$1\" file.png \"$2\" | cat >piped.pcx", {TEXTURE_CONVERTER, out});
+    EXPECT_EQ(pcx.status, 0) << pcx.err;
+    ASSERT_EQ(RunToEnd({TEXTURE_CONVERTER, "file.png", "file.pcx"}, folder.path), 0);
+    EXPECT_TRUE(ReadFile(folder / "piped.pcx") == ReadFile(folder / "file.pcx"));
+  }
+  // script gives the run a terminal as its standard output.
+  for (const char* command : {"\"$0\" --record - --seed 1", "\"$0\" --scene f/frame-0001.json --output /dev/stdout",
+                              "\"$1\" file.png -"}) {
+    const RunResult tty =
+        Shell(folder.path, std::string("script -qec \"") + command + "\" /dev/null", {TEXTURE_CONVERTER});
+    EXPECT_EQ(tty.status, 2) << command;
+    EXPECT_NE(tty.out.find("standard output is a terminal"), std::string::npos) << command << "\n" << tty.out;
+  }
 }
 
 // --name=value runs as --name value does.
@@ -414,7 +474,16 @@ TEST(CommandLine, BadTextureMaps) {
          const std::vector<uint8_t> bytes = PcxFile().Bytes();
          WriteText(f / "earth2.pcx", std::string(bytes.begin(), bytes.begin() + 700));
        },
-       "orbeline: reading earth2.pcx: Bad record number\n"},
+       "orbeline: reading earth2.pcx: Bad record number\n"
+       "orbeline: earth2.pcx is only 700 bytes long, so it ends early\n"},
+      // A check that fails on bytes past the end says that the file ends early.
+      {"cut to 1 byte",
+       [](const Folder& f) { WriteText(f / "earth2.pcx", ReadFile(f / "earth2.pcx").substr(0, 1)); },
+       "orbeline: earth2.pcx: PCX version 0 is not supported, 5 or later is needed; the file is only 1 byte "
+       "long, so it ends early\n"},
+      {"cut to 50 bytes",
+       [](const Folder& f) { WriteText(f / "earth2.pcx", ReadFile(f / "earth2.pcx").substr(0, 50)); },
+       "orbeline: earth2.pcx: 0 colour planes, 1 is needed; the file is only 50 bytes long, so it ends early\n"},
   };
   for (const auto& c : cases) {
     Folder folder;

@@ -134,13 +134,14 @@ TEST(Install, AMapFoundNowhereNamesEveryFolderTried) {
   fs::remove_all(tree.data());
   const std::string here = tree / "here";
   fs::create_directory(here);
+  fs::create_directory(here + "/empty");
   CopyFile(ASSETS_DIR "/jupiter2.pcx", here + "/jupiter2.pcx");
   struct Case {
     std::vector<std::string> args, env;
     std::string folders;
   } cases[] = {
-      {{"--maps", "nowhere"}, {"ORBELINE_MAPS=/ignored"}, here + ", nowhere, " + tree.data()},
-      {{}, {"ORBELINE_MAPS=/no/such/folder/"}, here + ", /no/such/folder/, " + tree.data()},
+      {{"--maps", "empty"}, {"ORBELINE_MAPS=/ignored"}, here + ", empty, " + tree.data()},
+      {{}, {"ORBELINE_MAPS=" + here + "/empty/"}, here + ", " + here + "/empty/, " + tree.data()},
       {{}, {"ORBELINE_MAPS"}, here + ", " + tree.data()},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ TEST(WholeFile, WritesThroughNoPlantedLinkAndLeavesNothingOnFailure) {
   TempFolder folder;
   const std::string target = folder / "victim", path = folder / "out.txt";
   { std::FILE* f = std::fopen(target.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }
-  fs::create_symlink(target, path + ".tmp-" + std::to_string(getpid()) + "-0");
+  fs::create_symlink(target, folder / ".out.txt.tmp-" + std::to_string(getpid()) + "-0");
 
   WriteWholeFile(path, [](std::FILE* f) { return std::fputs("new", f) >= 0; });
   EXPECT_EQ(ReadFile(path), "new");

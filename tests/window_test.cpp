@@ -178,6 +178,28 @@ TEST(Window, IsKnownToTheDesktopAndItsTitleSeedReplaysTheRun) {
   EXPECT_EQ(demo.Wait(10), 0);
 }
 
+// A window destroyed by another client (X answers SDL's next requests on it
+// with BadWindow) ends the demo as closing it does.
+TEST(Window, DestroyedFromOutsideEndsAsACloseDoes) {
+  if (!WindowTestsEnabled()) GTEST_SKIP() << "needs an X display (runs under Xvfb)";
+  TempFolder folder;
+  CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+  CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
+  Child demo = Start({ORBELINE_BINARY, "--seed", "1"}, folder.path);
+  std::string id;
+  for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    id = WindowId();
+  }
+  ASSERT_NE(id, "") << "no window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Shell("xdotool windowclose " + id);
+  EXPECT_EQ(demo.Wait(10), 0);
+  EXPECT_EQ(ReadFile(demo.err), "");
+  EXPECT_EQ(ReadFile(demo.out),
+            "ORBELINE G version 2.1 by Mervo\nLoading texture maps...\n \u25A0 jupiter...\n \u25A0 earth...\n");
+}
+
 TEST(Window, MissingTextureReportsInTextModeWithoutWaiting) {
   if (!WindowTestsEnabled()) GTEST_SKIP() << "needs an X display (runs under Xvfb)";
   TempFolder folder;

@@ -6,6 +6,7 @@
 
 #include "planet_maps.h"
 #include "base/fault.h"
+#include "platform/i_whole_file.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argc == 2 ? argv[1] : ".";
+  orbeline::RemoveTemporaryFilesOnEndSignals();
   try {
     orbeline::WritePcx(dir + "/jupiter2.pcx", orbeline::JupiterMap());
     orbeline::WritePcx(dir + "/earth2.pcx", orbeline::EarthMap());

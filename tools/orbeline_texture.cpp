@@ -1,4 +1,7 @@
 // orbeline-texture: converts a PNG image into a texture map for orbeline.
+#include <unistd.h>
+
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +14,21 @@
 
 namespace {
 
-const char* const usageLine = "Usage: orbeline-texture IN.png OUT.pcx\n";
+const char* const usageLine = "Usage: orbeline-texture IN.png OUT.pcx   (OUT.pcx may be - for standard output)\n";
+
+// The image type other than PCX that an output's extension names, or nullptr.
+const char* OtherImageType(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return nullptr;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "png") return "PNG";
+  if (extension == "gif") return "GIF";
+  if (extension == "jpg" || extension == "jpeg") return "JPEG";
+  if (extension == "bmp") return "BMP";
+  if (extension == "webp") return "WebP";
+  return nullptr;
+}
 
 const char* const helpText =
     "Converts a PNG image (any colour type and bit depth) into a 128 x 128\n"
@@ -27,7 +44,11 @@ const char* const helpText =
     "\n"
     "The output file appears only when it is complete. An existing file is\n"
     "replaced, and through a symbolic link the file it leads to; a folder, a\n"
-    "device, a FIFO or the input itself is refused and left as it was.\n"
+    "device, a FIFO or the input itself is refused and left as it was. An\n"
+    "output of - (or /dev/stdout into a pipe) is standard output, written as it\n"
+    "comes, and refused when it is a terminal; a name ending in .png, .gif,\n"
+    ".jpg, .jpeg, .bmp or .webp is refused, since the map is a PCX file.\n"
+    "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no temporary file.\n"
     "Exit status: 0 when written, 1 on an error, 2 on a usage error.\n";
 
 }  // namespace
@@ -54,10 +75,22 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit the write fails and its file is removed
   const std::string in = argv[1], out = argv[2];
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as such
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit the write fails and its file is removed
+  orbeline::RemoveTemporaryFilesOnEndSignals();
   try {
     orbeline::RefuseInputAsOutput(in, out);
+    if (const char* type = OtherImageType(out)) {
+      std::fprintf(stderr, "orbeline-texture: writes a PCX texture map, and '%s' is named as a %s image: give it a .pcx name\n%s",
+                   out.c_str(), type, usageLine);
+      return 2;
+    }
+    if (orbeline::NamesStandardOutput(out) && isatty(STDOUT_FILENO)) {
+      std::fprintf(stderr, "orbeline-texture: standard output is a terminal, and the map is binary data: "
+                           "send it into a file or a pipe\n");
+      return 2;
+    }
     orbeline::WritePcx(out, orbeline::PngToTexture(in));
   } catch (const orbeline::Rejected& r) {
     std::fprintf(stderr, "orbeline-texture: %s\n", r.what());

@@ -1,10 +1,13 @@
 // orbeline: the demo, and its headless runs.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -25,6 +28,7 @@
 #include "platform/i_signal.h"
 #include "platform/i_stdio.h"
 #include "platform/i_terminal.h"
+#include "platform/i_whole_file.h"
 #include "platform/platform.h"
 
 using namespace orbeline;
@@ -77,6 +81,44 @@ int RunOnDisplay(Options options) {
   return RunDemo(machine, options);
 }
 
+// A --maps folder (or ORBELINE_MAPS) that is missing or no folder is named
+// at once, before a map is looked for in it.
+void RefuseMapsThatAreNoFolder(const Options& options) {
+  const char* environment = std::getenv("ORBELINE_MAPS");
+  const bool fromOption = !options.maps.empty();
+  if (!fromOption && !(environment && *environment)) return;
+  const std::string folder = fromOption ? options.maps : environment;
+  const std::string named = fromOption ? "--maps " + folder : "ORBELINE_MAPS=" + folder;
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) {
+    throw UsageError(named + ": " + (errno == ENOENT ? "no such folder" : std::strerror(errno)));
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    throw UsageError(named + ": " + (S_ISREG(info.st_mode) ? "is a file" : "is something else") +
+                     ", not a folder");
+  }
+}
+
+// The file a run writes, or empty.
+std::string OutputFile(const Options& options) {
+  if (options.mode == Options::Mode::record) return options.record;
+  if (options.mode == Options::Mode::scene) return options.output;
+  return {};
+}
+
+// A picture sent to standard output: never onto a terminal, where it would
+// only be noise, and with the program's lines moved to stderr.
+void PrepareStandardOutput(const Options& options) {
+  const std::string output = OutputFile(options);
+  if (output.empty() || !NamesStandardOutput(output)) return;
+  if (isatty(STDOUT_FILENO)) {
+    throw UsageError(std::string("standard output is a terminal, and ") +
+                     (options.mode == Options::Mode::record ? "--record writes GIF" : "--scene writes PNG") +
+                     " data: send it into a file or a pipe");
+  }
+  TextToStandardError();
+}
+
 int Run(const Options& options) {
   switch (options.mode) {
     case Options::Mode::help: std::fputs(usageText, stdout); return 0;
@@ -106,10 +148,17 @@ int main(int argc, char** argv) {
       if (options.mode == Options::Mode::demo && options.terminal && !isatty(STDOUT_FILENO)) {
         throw UsageError("--terminal draws on a terminal, and standard output is not one");
       }
+      const bool informs = options.mode == Options::Mode::help || options.mode == Options::Mode::version ||
+                           options.mode == Options::Mode::paceList;
+      if (!informs) RefuseMapsThatAreNoFolder(options);
+      PrepareStandardOutput(options);
     } catch (const UsageError& e) {
       std::fprintf(stderr, "orbeline: %s (try --help)\n", e.what());
       return 2;
     }
+    // The window and the terminal end on these signals as on a key; a run
+    // that writes files ends at once, without its half-written ones.
+    if (options.mode != Options::Mode::demo) RemoveTemporaryFilesOnEndSignals();
     return Run(options);
   } catch (const Fault& e) {
     std::fprintf(stderr, "orbeline: %s: %s\n", e.where.c_str(), e.what());

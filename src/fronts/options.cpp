@@ -1,6 +1,7 @@
 #include "fronts/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -51,11 +52,21 @@ const char* const versionText =
 
 namespace {
 
+// A number's value without the blanks around it: ' 5' and '5 ' are 5 alike.
+std::string Trimmed(const char* text) {
+  std::string_view view = text;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!view.empty() && blank(view.front())) view.remove_prefix(1);
+  while (!view.empty() && blank(view.back())) view.remove_suffix(1);
+  return std::string(view);
+}
+
 long Whole(const std::string& option, const char* text, long low, long high) {
   errno = 0;
   char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (errno || end == text || *end || value < low || value > high) {
+  const std::string number = Trimmed(text);
+  const long value = std::strtol(number.c_str(), &end, 10);
+  if (errno || end == number.c_str() || *end || value < low || value > high) {
     throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ", not '" + text + "'");
   }
@@ -70,8 +81,9 @@ std::string Path(const std::string& option, const char* text) {
 double Seed(const char* text) {
   errno = 0;
   char* end = nullptr;
-  const double seed = std::strtod(text, &end);
-  if (errno || end == text || *end || !std::isfinite(seed)) {
+  const std::string number = Trimmed(text);
+  const double seed = std::strtod(number.c_str(), &end);
+  if (errno || end == number.c_str() || *end || !std::isfinite(seed)) {
     throw UsageError(std::string("--seed needs a number, not '") + text + "'");
   }
   return seed;
@@ -123,7 +135,9 @@ const OptionRule optionRules[] = {
        return false;
      }},
     {"--pace", true, [](Parsed& p, const std::string&, const char* value) {
-       const std::string name = value;
+       // Machines are named without regard to case: 486DX2-66 is 486dx2-66.
+       std::string name = value;
+       for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
        if (name == "list") {
          p.options.mode = Options::Mode::paceList;
          return true;
@@ -132,7 +146,7 @@ const OptionRule optionRules[] = {
        if (!p.options.pace) {
          std::string names;
          for (std::string_view n : Pace::Names()) names += (names.empty() ? "" : ", ") + std::string(n);
-         throw UsageError("--pace needs one of " + names + ", not '" + name + "' (--pace list describes them)");
+         throw UsageError("--pace needs one of " + names + ", not '" + value + "' (--pace list describes them)");
        }
        return false;
      }},
@@ -169,6 +183,33 @@ const OptionRule* RuleNamed(std::string_view name) {
     if (rule.name == name) return &rule;
   }
   return nullptr;
+}
+
+// The image type an output's extension names, matched without regard to
+// case, or nullptr for none of them.
+const char* ImageTypeNamed(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return nullptr;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const struct {
+    const char* extension;
+    const char* type;
+  } types[] = {{"gif", "GIF"}, {"png", "PNG"}, {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"bmp", "BMP"}, {"webp", "WebP"}};
+  for (const auto& t : types) {
+    if (extension == t.extension) return t.type;
+  }
+  return nullptr;
+}
+
+// An output named as another image type than the one written is a mistake
+// that would go unseen until the file is opened.
+void RefuseOtherImageType(const std::string& option, const std::string& path, const char* written) {
+  const char* named = ImageTypeNamed(path);
+  if (named && std::strcmp(named, written) != 0) {
+    throw UsageError(option + " writes a " + written + " image, and '" + path + "' is named as a " + named +
+                     " one: give it a ." + (std::strcmp(written, "GIF") == 0 ? "gif" : "png") + " name");
+  }
 }
 
 }  // namespace
@@ -211,13 +252,16 @@ Options ParseOptions(int argc, char** argv) {
     if (!o.output.empty()) throw UsageError("--record writes OUT.gif, not --output");
     if (!o.sceneFile.empty()) throw UsageError("--record and --scene do not go together");
     if (!framesGiven) o.frames = 3;
+    RefuseOtherImageType("--record", o.record, "GIF");
     o.mode = Options::Mode::record;
   } else if (!o.sceneFile.empty()) {
     if (framesGiven) throw UsageError("--scene and --frames do not go together");
     if (o.output.empty()) throw UsageError("--scene needs --output OUT.png");
+    RefuseOtherImageType("--scene --output", o.output, "PNG");
     o.mode = Options::Mode::scene;
   } else if (framesGiven) {
     if (o.output.empty()) throw UsageError("--frames needs --output DIR");
+    if (o.output == "-") throw UsageError("--frames writes a folder of files, which standard output ('-') cannot hold");
     o.mode = Options::Mode::frames;
   } else if (!o.output.empty()) {
     throw UsageError("--output goes with --frames or --scene");

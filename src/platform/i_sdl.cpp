@@ -1,10 +1,12 @@
 #include "platform/i_sdl.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +62,41 @@ int InitQuietly() {
   if (quiet) dup2(saved, STDERR_FILENO);
   if (saved >= 0) close(saved);
   return result;
+}
+
+// A window destroyed from outside (xdotool windowclose, say) makes SDL's
+// next requests on it fail with BadWindow, and Xlib's default handler ends
+// the program with status 1 there and then. Such an error ends the demo as
+// closing the window does; any other goes to the handler that was set
+// before. The handler is set before SDL_Init, so that SDL's own, which
+// hands errors on to the one it found, and which it puts back when it
+// quits, hands them to this one: the window's last request fails only as
+// SDL closes the display. Xlib is loaded as SDL loads it; its error record
+// is declared here as its ABI has it, without Xlib's header and its macros.
+struct XErrorRecord {
+  int type;
+  void* display;
+  unsigned long resourceId, serial;
+  unsigned char errorCode, requestCode, minorCode;
+};
+using XErrorHandler = int (*)(void*, XErrorRecord*);
+constexpr unsigned char xBadWindow = 3;
+std::atomic<bool> windowGone{false};
+XErrorHandler xHandlerBefore = nullptr;
+
+int OnXError(void* display, XErrorRecord* error) {
+  if (error->errorCode == xBadWindow) {
+    windowGone = true;
+    return 0;
+  }
+  return xHandlerBefore ? xHandlerBefore(display, error) : 0;
+}
+
+void EndOnAWindowDestroyedFromOutside() {
+  static void* const xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);  // kept for the handler's life
+  if (!xlib || xHandlerBefore) return;
+  using SetHandler = XErrorHandler (*)(XErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) xHandlerBefore = set(OnXError);
 }
 
 class WindowDisplay final : public Display {
@@ -142,7 +179,7 @@ class WindowDisplay final : public Display {
     SDL_Event event;
     bool key = false;
     while (SDL_PollEvent(&event)) key |= IsKey(event);
-    return key;
+    return key || windowGone;
   }
 
   // Sleeps until an event arrives (left for the next poll) or the time is
@@ -164,7 +201,7 @@ class WindowDisplay final : public Display {
       return true;
     }
     SDL_Event event;
-    while (!EndSignalled()) {
+    while (!EndSignalled() && !windowGone) {
       if (SDL_WaitEventTimeout(&event, keyWait) && IsKey(event)) return true;
       if (shown_) Present(*shown_, false);
     }
@@ -220,6 +257,7 @@ class WindowDisplay final : public Display {
 
 std::unique_ptr<Display> OpenWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  EndOnAWindowDestroyedFromOutside();
   if (InitQuietly() != 0) return nullptr;
   // Without a display SDL falls back to drivers that show nothing; they
   // count only when asked for by name.

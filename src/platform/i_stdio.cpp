@@ -13,6 +13,8 @@ namespace orbeline {
 
 namespace {
 
+bool textToStandardError = false;
+
 bool CodePage437Locale() {
   static const bool cp437 = [] {
     std::setlocale(LC_CTYPE, "");
@@ -30,8 +32,11 @@ void Put(std::string line, std::FILE* stream) {
 
 }  // namespace
 
+void TextToStandardError() { textToStandardError = true; }
+
 void StdioText::TextLine(std::string_view line) {
-  Put(CodePage437Locale() ? std::string(line) : Utf8FromCodePage437(line), stdout);
+  Put(CodePage437Locale() ? std::string(line) : Utf8FromCodePage437(line),
+      textToStandardError ? stderr : stdout);
 }
 
 void StdioText::ErrorLine(std::string_view line) { Put(std::string(line), stderr); }

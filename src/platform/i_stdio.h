@@ -6,6 +6,10 @@
 
 namespace orbeline {
 
+// From now on the program's lines go to stderr too: standard output carries
+// a file's bytes.
+void TextToStandardError();
+
 class StdioText final : public TextOut {
  public:
   // Code page 437 text as the locale shows it: in UTF-8 but where the

@@ -55,22 +55,40 @@ void LoadTexture(const std::string& fileName, int slot, Textures& textures) {
   file.ReadAt(1, raw, sizeof raw);
   const PcxHeader h = ParseHeader(raw);
 
-  auto reject = [&](const std::string& why) { throw Rejected(fileName, why); };
-  if (h.manufacturer != 10) reject(NotPcx(raw, file.Length()));
-  if (h.version < 5) reject("PCX version " + std::to_string(h.version) + " is not supported, 5 or later is needed");
-  if (h.encoding != 1) reject("PCX encoding " + std::to_string(h.encoding) + " is not supported, run-length (1) is needed");
-  if (h.planeCount != 1) reject(std::to_string(h.planeCount) + " colour planes, 1 is needed");
+  // Bytes past the end read as 0; a check that fails on them says that the
+  // file ends early. end is the offset just past the bytes the check reads.
+  const std::string shortBy = "; the file is only " + std::to_string(file.Length()) +
+                              (file.Length() == 1 ? " byte" : " bytes") + " long, so it ends early";
+  auto reject = [&](const std::string& why, int64_t end) {
+    throw Rejected(fileName, why + (file.Length() < end ? shortBy : ""));
+  };
+  if (h.manufacturer != 10) reject(NotPcx(raw, file.Length()), 0);
+  if (h.version < 5) reject("PCX version " + std::to_string(h.version) + " is not supported, 5 or later is needed", 2);
+  if (h.encoding != 1) {
+    reject("PCX encoding " + std::to_string(h.encoding) + " is not supported, run-length (1) is needed", 3);
+  }
+  if (h.planeCount != 1) reject(std::to_string(h.planeCount) + " colour planes, 1 is needed", 66);
 
   const int16_t imageWidth = int16_t(h.xMax - h.xMin + 1);
   const int16_t imageHeight = int16_t(h.yMax - h.yMin + 1);
   const int32_t pixelTotal = int32_t(imageWidth) * imageHeight;
   if (pixelTotal > 76800) {
     reject("image of " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
-           " pixels is larger than 76800 pixels");
+           " pixels is larger than 76800 pixels", 12);
   }
+  // The palette block's marker stands 768 bytes before the end: in a file
+  // shorter than that its position is before the first byte.
   uint8_t marker;
-  file.ReadAt(file.Length() - 768, &marker, 1);
-  if (marker != 12) reject("no 256-colour palette block at the end (marker byte " + std::to_string(marker) + ", 12 is needed)");
+  try {
+    file.ReadAt(file.Length() - 768, &marker, 1);
+  } catch (Fault& fault) {
+    fault.hint = fileName + " is only " + std::to_string(file.Length()) +
+                 (file.Length() == 1 ? " byte" : " bytes") + " long, so it ends early";
+    throw;
+  }
+  if (marker != 12) {
+    reject("no 256-colour palette block at the end (marker byte " + std::to_string(marker) + ", 12 is needed)", 0);
+  }
 
   file.Seek(129);  // the data start right after the header
   int32_t column = 0, row = 0, decodedCount = 0;
