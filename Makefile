@@ -40,7 +40,7 @@ ARM64_NO_OWN_PATH = ^Install\.|^debian_package_|^CommandLine\.BadTextureMaps$$
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build run test deps test-deps clean assets web test-sanitize fuzz package test-arm64
+.PHONY: all build run test test-steps deps test-deps clean assets web test-sanitize fuzz package test-arm64
 
 all: build
 
@@ -71,9 +71,20 @@ run: deps
 	+@MAKEFLAGS="--no-print-directory $$MAKEFLAGS" cmake --build $(BUILD) $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS)) --target orbeline
 	@cd assets && ../$(BUILD)/orbeline $(ARGS)
 
+# Every step in turn, stopping at the first that fails; then one line that
+# sums up what ran (tools/test_summary.sh), whether it passed or not. Each
+# step's results are cleared first, so the line never counts an older run.
+TEST_RESULTS = $(BUILD)/test-results.xml $(SANITIZE_BUILD)/test-results.xml $(ARM64_BUILD)/test-results.xml \
+               $(ARM64_BUILD)/pictures.log $(FUZZ_BUILD)/fuzz-runs/summary
+
 test: test-deps
+	@rm -f $(TEST_RESULTS)
+	@status=0; $(MAKE) --no-print-directory test-steps || status=$$?; \
+	  sh tools/test_summary.sh $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD); exit $$status
+
+test-steps:
 	@$(MAKE) --no-print-directory build PRESET=ci
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit $(abspath $(BUILD))/test-results.xml
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz
 	$(if $(filter arm64,$(HOST_ARCH)),,@$(MAKE) --no-print-directory test-arm64)
@@ -81,7 +92,7 @@ test: test-deps
 test-sanitize: test-deps
 	cmake --preset sanitize -B $(SANITIZE_BUILD) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^web_'
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^web_' --output-junit $(abspath $(SANITIZE_BUILD))/test-results.xml
 
 test-arm64: build
 	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64
@@ -89,7 +100,8 @@ test-arm64: build
 	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DORBELINE_WINDOW=OFF -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
-	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|^pictures_match_reference_build$$'
+	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|^pictures_match_reference_build$$' \
+	  --output-junit $(abspath $(ARM64_BUILD))/test-results.xml
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -V -R '^pictures_match_reference_build$$' >pictures.log; \
 	  status=$$?; grep -E 'pixels differ' pictures.log | sed 's/^[0-9]*: /arm64 against x86-64: /'; \
 	  [ $$status = 0 ] || cat pictures.log; exit $$status

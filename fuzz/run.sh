@@ -42,6 +42,7 @@ for t in "${targets[@]}"; do
 done
 
 failed=0
+total_findings=0
 for i in "${!targets[@]}"; do
   t="${targets[$i]}"
   out="$runs/$t"
@@ -55,10 +56,14 @@ for i in "${!targets[@]}"; do
   findings=$(find "$out" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   printf '%-14s %ss: %s runs, cov %s, ft %s, corpus %s, findings %s\n' "$t" "$seconds" "${total:-${execs:-?}}" \
     "${cov:-?}" "${ft:-?}" "$(ls "$out/corpus" | wc -l)" "$findings"
+  # A target that failed without leaving an input counts as one finding.
+  total_findings=$((total_findings + (findings > 0 ? findings : status != 0)))
   if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
     failed=1
     echo "--- $t failed (status $status); its log: $out/log" >&2
     grep -a -E 'ERROR|finding:|SUMMARY|Test unit written' "$out/log" | head -n 20 >&2 || true
   fi
 done
+# For make test's summary line: the targets run, and their findings.
+echo "${#targets[@]} $total_findings" >"$runs/summary"
 exit "$failed"
