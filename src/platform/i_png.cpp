@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -36,11 +37,21 @@ void Append(png_structp png, png_bytep data, png_size_t length) {
 }
 
 bool Encode(const Frame& frame, const Palette& palette, Output& out) {
-  // libpng's own handlers print to stderr; the failure is reported once, by the caller.
+  // libpng's own handlers print to stderr; the failure is reported once, by
+  // the caller. libpng and zlib say "memory" in every failure to allocate
+  // ("Out of memory", "zlib failed to initialize compressor -- insufficient
+  // memory"), which is then out of memory, as it is.
   png_structp png = png_create_write_struct(
-      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+      PNG_LIBPNG_VER_STRING, &out,
+      [](png_structp p, png_const_charp message) {
+        if (std::strstr(message, "memory")) static_cast<Output*>(png_get_error_ptr(p))->outOfMemory = true;
+        png_longjmp(p, 1);
+      },
       [](png_structp, png_const_charp) {});
-  if (!png) return false;
+  if (!png) {
+    out.outOfMemory = true;  // its only failure, but for a version mismatch
+    return false;
+  }
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
