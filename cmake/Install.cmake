@@ -38,6 +38,18 @@ foreach(size 16 32 48 64 128 256)
   install(FILES dist/icons/${size}.png RENAME orbeline.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# As a screensaver of Debian's xscreensaver: the demo under the name of a
+# hack in its folder of hacks (a link to the program), and its settings
+# file, which gives xscreensaver-settings its description and options.
+set(ORBELINE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+file(RELATIVE_PATH ORBELINE_HACK_TO_PROGRAM ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver
+     ${CMAKE_INSTALL_FULL_BINDIR}/orbeline)
+install(CODE "
+  set(hacks \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORBELINE_HACK_DIR}\")
+  file(MAKE_DIRECTORY \"\${hacks}\")
+  file(CREATE_LINK ${ORBELINE_HACK_TO_PROGRAM} \"\${hacks}/orbeline\" SYMBOLIC)")
+install(FILES dist/orbeline.xscreensaver.xml RENAME orbeline.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES README.md dist/copyright ${dist}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's pictures and the pace model's notes, where its links lead.
 install(FILES docs/frame.png docs/window.png docs/orbeline.gif docs/pace.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -10,6 +10,9 @@ endif()
 file(MAKE_DIRECTORY "${usr}/games")
 file(RENAME "${usr}/bin/orbeline" "${usr}/games/orbeline")
 file(CREATE_LINK ../games/orbeline "${usr}/bin/orbeline" SYMBOLIC)
+# The screensaver's link follows the program.
+file(REMOVE "${usr}/libexec/xscreensaver/orbeline")
+file(CREATE_LINK ../../games/orbeline "${usr}/libexec/xscreensaver/orbeline" SYMBOLIC)
 foreach(program games/orbeline bin/orbeline-texture)
   execute_process(COMMAND "${CPACK_ORBELINE_STRIP}" --remove-section=.comment --remove-section=.note
                           "${usr}/${program}" COMMAND_ERROR_IS_FATAL ANY)

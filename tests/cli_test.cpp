@@ -128,6 +128,7 @@ TEST(CommandLine, UsageErrors) {
   Folder folder;
   const std::vector<std::string> before = Tree(folder.path);
   const std::string frames = "--frames needs a whole number from 1 to 1000000, not ";
+  const std::string xid = "--window-id needs an X window's number (0x1a00007 or 27262983), not ";
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -194,6 +195,15 @@ TEST(CommandLine, UsageErrors) {
       // A --maps that is not a folder, named before anything is looked for.
       {{"--maps", "nowhere", "--frames", "1", "--output", "o"}, "--maps nowhere: no such folder"},
       {{"--maps", "jupiter2.pcx", "--bench"}, "--maps jupiter2.pcx: is a file, not a folder"},
+      // The screensaver's windows.
+      {{"--window-id", "window"}, xid + "'window'"},
+      {{"--window-id", "0"}, xid + "'0'"},
+      {{"--window-id", "-5"}, xid + "'-5'"},
+      {{"--window-id", "0x100000000"}, xid + "'0x100000000'"},
+      {{"--window-id=0x1a0000g"}, xid + "'0x1a0000g'"},
+      {{"--root", "--window-id", "0x200001"}, "--window-id and --root do not go together"},
+      {{"--fullscreen", "--root"}, "--fullscreen and --root do not go together"},
+      {{"--root", "--bench"}, "--root is for the demo"},
   };
   for (const auto& c : cases) {
     const RunResult run = Orbeline(folder.path, c.args);

@@ -42,7 +42,8 @@ TEST(Install, InstalledProgramRendersTheBuildTreesFramesFromAnyFolderAndAfterAMo
        {"bin/orbeline", "bin/orbeline-texture", "share/orbeline/jupiter2.pcx", "share/orbeline/earth2.pcx",
         "share/man/man6/orbeline.6.gz", "share/man/man1/orbeline-texture.1.gz",
         "share/icons/hicolor/128x128/apps/orbeline.png", "share/doc/orbeline/README.md",
-        "share/doc/orbeline/copyright", "share/doc/orbeline/docs/orbeline.gif", "share/doc/orbeline/docs/pace.md"}) {
+        "share/doc/orbeline/copyright", "share/doc/orbeline/docs/orbeline.gif", "share/doc/orbeline/docs/pace.md",
+        "share/xscreensaver/config/orbeline.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(tree.prefix() + "/" + file)) << file;
   }
   EXPECT_EQ(tree.data(), tree.prefix() + "/share/orbeline");
@@ -73,6 +74,9 @@ TEST(Install, InstalledProgramRendersTheBuildTreesFramesFromAnyFolderAndAfterAMo
   fs::rename(tree.prefix(), moved + "/prefix");
   run(moved + "/prefix/bin/orbeline", empty, tree / "moved-run");
   ExpectSameFrames(tree / "reference", tree / "moved-run");
+  // The screensaver's link in the folder of hacks is the same program.
+  run(moved + "/prefix/libexec/xscreensaver/orbeline", empty, tree / "hack-run");
+  ExpectSameFrames(tree / "reference", tree / "hack-run");
 }
 
 // Each map comes from the first folder that has it: the current one, then

@@ -11,6 +11,7 @@
 
 #include "palette/ramp_palette.h"
 #include "support.h"
+#include "window_shots.h"
 
 namespace orbeline {
 namespace {
@@ -19,94 +20,10 @@ using namespace test;
 
 bool WindowTestsEnabled() { return std::getenv("ORBELINE_WINDOW_TEST") && std::getenv("DISPLAY"); }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
 std::string WindowId() {
   std::string id = Shell("xdotool search --classname '^orbeline$' 2>/dev/null | head -n 1");
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   return id;
-}
-
-// Where the frame lies in a window of that size: the largest rectangle of
-// the monitor's 4:3 shape, centred, with black bars beside it.
-struct Layout {
-  double left, top, width, height;
-  explicit Layout(int w, int h)
-      : left(w * 3 > h * 4 ? (w - h * 4.0 / 3) / 2 : 0), top(w * 3 > h * 4 ? 0 : (h - w * 3.0 / 4) / 2),
-        width(w - 2 * left), height(h - 2 * top) {}
-};
-
-// Window pixels that differ from the frame through the palette, sampled at
-// the middle of each frame pixel, and bar pixels that are not black. The
-// digits of the time text differ from run to run; its "s" cell is compared.
-int Mismatches(const Image& shot, const Image& expected) {
-  const Layout layout(shot.width, shot.height);
-  auto at = [&](const Image& image, int x, int y, int c) { return image.rgb[3 * (y * image.width + x) + c]; };
-  int wrong = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = y < 8 ? 40 : 0; x < 320; ++x) {
-      const int wx = int(layout.left + (x + 0.5) * layout.width / 320);
-      const int wy = int(layout.top + (y + 0.5) * layout.height / 200);
-      for (int c = 0; c < 3; ++c) wrong += at(shot, wx, wy, c) != at(expected, x, y, c);
-    }
-  }
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      const bool bar = x < layout.left - 1 || x > layout.left + layout.width ||
-                       y < layout.top - 1 || y > layout.top + layout.height;
-      for (int c = 0; c < 3 && bar; ++c) wrong += at(shot, x, y, c) != 0;
-    }
-  }
-  return wrong;
-}
-
-std::vector<Image> ExpectedFrames(const TempFolder& folder, const std::string& seed) {
-  Shell("rm -rf " + folder / "expected");
-  EXPECT_EQ(RunToEnd({ORBELINE_BINARY, "--frames", "3", "--seed", seed, "--output", "expected"}, folder.path), 0);
-  std::vector<Image> expected;
-  for (const char* name : {"frame-0001.png", "frame-0002.png", "frame-0003.png"}) {
-    expected.push_back(ReadPng(folder / "expected/" + name));
-    EXPECT_EQ(expected.back().width, 320);
-  }
-  return expected;
-}
-
-// The fewest mismatches of the demo's window against any of the expected
-// frames, over shots taken for up to 10 s (0 once a shot matches), at a
-// window size of width x height, asked for with resizeWidth x resizeHeight
-// where those are given. The window is looked up at every attempt (SDL may
-// make it again for the renderer it opens); id is the last one found.
-int BestMatch(const TempFolder& folder, const std::vector<Image>& expected, int width, int height,
-              int resizeWidth, int resizeHeight, std::string& id) {
-  int best = -1;
-  for (int attempt = 0; attempt < 200 && best != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    id = WindowId();
-    if (id.empty()) continue;
-    // import now and then never returns (the window it was given may be
-    // made again meanwhile); the next attempt takes a fresh shot.
-    Shell("timeout 5 import -window " + id + " " + folder / "shot.png" + " 2>/dev/null");
-    const Image shot = ReadPng(folder / "shot.png");
-    if (shot.width != width || shot.height != height) {
-      if (resizeWidth) {
-        Shell("xdotool windowsize " + id + " " + std::to_string(resizeWidth) + " " + std::to_string(resizeHeight));
-      }
-      continue;
-    }
-    for (const Image& frame : expected) {
-      const int wrong = Mismatches(shot, frame);
-      if (best < 0 || wrong < best) best = wrong;
-    }
-  }
-  return best;
 }
 
 // Under Xvfb with no window manager, which grants a window nothing but the
@@ -137,7 +54,13 @@ TEST(Window, ShowsTheWholeFrameAtAnySizeAndEndsOnAKey) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     Child demo = Start(argv, folder.path);
     std::string id;
-    const int best = BestMatch(folder, expected, c.width, c.height, c.resizeWidth, c.resizeHeight, id);
+    const auto resize = [&](const std::string& window) {
+      if (c.resizeWidth) {
+        Shell("xdotool windowsize " + window + " " + std::to_string(c.resizeWidth) + " " +
+              std::to_string(c.resizeHeight));
+      }
+    };
+    const int best = BestMatch(folder, expected, c.width, c.height, WindowId, resize, id);
     EXPECT_EQ(best, 0) << "the window never showed a whole rendered frame at " << c.width << " x " << c.height;
 
     Shell("xdotool mousemove --window " + id + " 100 100 key space");
@@ -172,7 +95,7 @@ TEST(Window, IsKnownToTheDesktopAndItsTitleSeedReplaysTheRun) {
   ASSERT_NE(start, std::string::npos) << properties;
   const size_t end = properties.find('"', start + prefix.size());
   const std::string seed = properties.substr(start + prefix.size(), end - start - prefix.size());
-  EXPECT_EQ(BestMatch(folder, ExpectedFrames(folder, seed), 960, 720, 0, 0, id), 0)
+  EXPECT_EQ(BestMatch(folder, ExpectedFrames(folder, seed), 960, 720, WindowId, nullptr, id), 0)
       << "the window never showed a frame of --seed " << seed;
   Shell("xdotool mousemove --window " + id + " 100 100 key space");
   EXPECT_EQ(demo.Wait(10), 0);

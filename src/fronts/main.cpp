@@ -24,6 +24,7 @@
 #include "fronts/window_icon.h"
 #include "platform/i_png.h"
 #include "platform/i_sdl.h"
+#include "platform/i_xwindow.h"
 #endif
 #include "platform/i_signal.h"
 #include "platform/i_stdio.h"
@@ -59,16 +60,42 @@ WindowOptions WindowLook(const Options& options) {
 }
 #endif
 
-// The demo in a window, or else in this terminal.
+// A screensaver daemon names the window to draw in with XSCREENSAVER_WINDOW
+// (and passes --root for daemons that do not); a display asked for on the
+// command line comes first.
+void ScreensaverWindowFromEnvironment(Options& options) {
+  const char* named = std::getenv("XSCREENSAVER_WINDOW");
+  if (options.mode != Options::Mode::demo || !named || !*named || options.windowId || options.terminal ||
+      options.fullscreen) {
+    return;
+  }
+  options.windowId = WindowNumber(named);
+  if (!options.windowId) {
+    throw UsageError(std::string("XSCREENSAVER_WINDOW needs an X window's number, not '") + named + "'");
+  }
+}
+
+// The demo in a window, or else in this terminal; as a screensaver, in the
+// window it is given.
 int RunOnDisplay(Options options) {
   CatchEndSignals();
   LeaveOutGlUnderAMemoryLimit();
   SteadyClock clock;
   if (!options.seed) options.seed = ClockSeed(clock);
   // A window where one opens, else this terminal; --terminal asks for it.
+  // As a screensaver, the window it is given.
   std::unique_ptr<Display> display;
 #ifdef ORBELINE_WINDOW
-  if (!options.terminal) display = OpenWindow(WindowLook(options));
+  if (options.windowId || options.root) {
+    display = OpenForeignWindow(options.windowId.value_or(0));
+  } else if (!options.terminal) {
+    display = OpenWindow(WindowLook(options));
+  }
+#else
+  if (options.windowId || options.root) {
+    std::fputs("orbeline: this build has no window, so it cannot draw in a screensaver's window\n", stderr);
+    return 1;
+  }
 #endif
   if (!display && (options.terminal || isatty(STDOUT_FILENO))) display = OpenTerminal(options.colours);
   if (!display) {
@@ -143,6 +170,7 @@ int main(int argc, char** argv) {
     try {
       options = ParseOptions(argc, argv);
       options.mapFolders = MapFolders(options.maps);
+      ScreensaverWindowFromEnvironment(options);
       // The terminal front draws with escape codes: into a file or a pipe
       // they would only pile up, with no key to end them.
       if (options.mode == Options::Mode::demo && options.terminal && !isatty(STDOUT_FILENO)) {

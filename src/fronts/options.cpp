@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace orbeline {
 
@@ -40,6 +41,10 @@ const char* const usageText =
     "  --threads T                render with T threads (default: every core)\n"
     "  --maps DIR                 look for the texture maps in DIR after the\n"
     "                             current folder\n"
+    "  --window-id XID            as a screensaver: the demo in the X window XID,\n"
+    "                             made by another program ($XSCREENSAVER_WINDOW\n"
+    "                             does the same), until SIGTERM\n"
+    "  --root                     as a screensaver: the demo on the root window\n"
     "  --help, --version\n"
     "An option's value may also follow an equals sign: --seed=5.\n"
     "\n"
@@ -175,6 +180,18 @@ const OptionRule optionRules[] = {
        if (!p.options.colours) throw UsageError(std::string("--colours needs 24bit, 256 or 16, not '") + value + "'");
        return false;
      }},
+    {"--window-id", true, [](Parsed& p, const std::string&, const char* value) {
+       p.options.windowId = WindowNumber(value);
+       if (!p.options.windowId) {
+         throw UsageError(std::string("--window-id needs an X window's number (0x1a00007 or 27262983), not '") +
+                          value + "'");
+       }
+       return false;
+     }},
+    {"--root", false, [](Parsed& p, const std::string&, const char*) {
+       p.options.root = true;
+       return false;
+     }},
 };
 
 const OptionRule* RuleNamed(std::string_view name) {
@@ -213,6 +230,15 @@ void RefuseOtherImageType(const std::string& option, const std::string& path, co
 }
 
 }  // namespace
+
+std::optional<unsigned long> WindowNumber(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  const bool digit = *text >= '0' && *text <= '9';
+  const unsigned long number = std::strtoul(text, &end, 0);
+  if (!digit || errno || end == text || *end || number == 0 || number > 0xFFFFFFFFul) return std::nullopt;
+  return number;
+}
 
 Options ParseOptions(int argc, char** argv) {
   Parsed parsed;
@@ -266,11 +292,19 @@ Options ParseOptions(int argc, char** argv) {
   } else if (!o.output.empty()) {
     throw UsageError("--output goes with --frames or --scene");
   }
-  if (o.fullscreen && o.terminal) throw UsageError("--fullscreen and --terminal do not go together");
-  if (o.mode != Options::Mode::demo && (o.fullscreen || o.terminal)) {
-    throw UsageError(std::string(o.fullscreen ? "--fullscreen" : "--terminal") + " is for the demo");
+  // Where the demo is shown: one of the window, the terminal, another
+  // program's window and the root window.
+  const std::pair<bool, const char*> displays[] = {
+      {o.fullscreen, "--fullscreen"}, {o.terminal, "--terminal"},
+      {o.windowId.has_value(), "--window-id"}, {o.root, "--root"}};
+  const char* chosen = nullptr;
+  for (const auto& [given, name] : displays) {
+    if (!given) continue;
+    if (chosen) throw UsageError(std::string(chosen) + " and " + name + " do not go together");
+    chosen = name;
   }
-  if (o.colours && (o.mode != Options::Mode::demo || o.fullscreen)) {
+  if (o.mode != Options::Mode::demo && chosen) throw UsageError(std::string(chosen) + " is for the demo");
+  if (o.colours && (o.mode != Options::Mode::demo || o.fullscreen || o.windowId || o.root)) {
     throw UsageError("--colours is for the demo in a terminal");
   }
   return o;

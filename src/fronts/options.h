@@ -22,6 +22,10 @@ struct Options {
   std::optional<Pace> pace;  // none: native
   bool fullscreen = false, terminal = false;
   std::optional<TerminalColours> colours;  // --colours: none, what the terminal says
+  // The screensaver's window: one made by another program (--window-id),
+  // or the root window (--root).
+  std::optional<unsigned long> windowId;
+  bool root = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -32,6 +36,9 @@ struct UsageError : std::runtime_error {
 Options ParseOptions(int argc, char** argv);
 // The number of threads to render with: the option, or every core.
 int RenderThreads(const Options& options);
+// An X window's number, as screensaver daemons write it: 0x1a00007 or
+// 27262983; nothing for any other text.
+std::optional<unsigned long> WindowNumber(const char* text);
 extern const char* const usageText;
 extern const char* const versionText;
 

@@ -18,6 +18,7 @@
 #include "platform/i_clock.h"
 #include "platform/i_signal.h"
 #include "platform/i_tty.h"
+#include "platform/letterbox.h"
 
 namespace orbeline {
 
@@ -25,17 +26,6 @@ namespace {
 
 constexpr Uint32 presentInterval = Uint32(1000 * displayFrameSeconds);  // ms between unforced presents
 constexpr int keyWait = 100;   // ms: the longest wait for a key between looks at the end signals
-
-// The largest rectangle of the monitor's 4:3 shape centred in an output of
-// width x height pixels; the bars beside it are black.
-SDL_Rect PictureRect(int width, int height) {
-  if (width * 3 > height * 4) {
-    const int w = height * 4 / 3;
-    return {(width - w) / 2, 0, w, height};
-  }
-  const int h = width * 3 / 4;
-  return {0, (height - h) / 2, width, h};
-}
 
 bool IsModifier(SDL_Keycode key) {
   switch (key) {
@@ -167,7 +157,8 @@ class WindowDisplay final : public Display {
     SDL_UnlockTexture(texture_);
     std::memcpy(onScreen_, frame.pixels, sizeof onScreen_);
     stale_ = false;
-    const SDL_Rect picture = PictureRect(width, height);
+    const PictureArea area = PictureRect(width, height);
+    const SDL_Rect picture = {area.x, area.y, area.width, area.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
