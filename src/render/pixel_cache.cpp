@@ -18,6 +18,11 @@ void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCach
     sum[0] += p.x, sum[1] += p.y, sum[2] += p.z, count += 1;
   }
   block.floor = count > 0;
+  block.nearOnly = true;
+  for (int i = 0; i < PixelCache::blockWidth; ++i) {
+    block.nearOnly = block.nearOnly && pixels[i].floor.kind == FloorSample::nearFloor;
+    block.lit[i] = pixels[i].floor.colour[0];
+  }
   if (!block.floor) return;
   for (double& v : sum) v /= count;
   double radius = 0;

@@ -23,7 +23,9 @@ struct PixelCache {
   // angular spread.
   static constexpr int blockWidth = 8, blocksPerRow = screenWidth / blockWidth;
   struct Block {
-    bool floor;  // some pixel of the run meets the floor
+    bool floor;     // some pixel of the run meets the floor
+    bool nearOnly;  // every pixel of the run meets the near floor
+    uint8_t lit[blockWidth];  // with nearOnly: each pixel's colour with both lamps lit
     double radius;
     double lampDirection[lightCount][3], lampDistance[lightCount], spread[lightCount];
   };
