@@ -42,7 +42,9 @@ void FrameCycle::BeginPicture() {
   frameStart_ = platform_.ReadClock();
   renderer_.StartPicture();
   nextRow_ = firstImageRow;
-  batchRows_ = workers_ ? workers_->Threads() : 1;
+  batchRows_ = FirstBatch();
+  batchedSeconds_ = 0;
+  batchedRows_ = 0;
   rowsDue_ = 0;
   rowPending_ = false;
   phase_ = Phase::rows;
@@ -53,9 +55,24 @@ int FrameCycle::NextBatch(int remaining) const {
   return options_.batchSeconds > 0 ? std::min(batchRows_, remaining) : remaining;
 }
 
+// A picture starts with one row a thread; after a picture rendered in
+// batches, with the rows that take a quarter of batchSeconds at that
+// picture's pace, so that a picture that is soon done is one batch, and a
+// picture up to eight times as dear still polls the key within twice
+// batchSeconds.
+int FrameCycle::FirstBatch() const {
+  if (!workers_) return 1;
+  const int least = workers_->Threads();
+  if (batchedRows_ == 0 || batchedSeconds_ <= 0) return least;
+  const double fit = batchedRows_ * options_.batchSeconds / 4 / batchedSeconds_;
+  return int(std::clamp(fit, double(least), double(imageRows)));
+}
+
 // As many rows as took batchSeconds at the last batch's pace, but at most
 // twice as many: the rows ahead may be dearer.
 void FrameCycle::PaceBatches(int rows, double seconds) {
+  batchedSeconds_ += seconds;
+  batchedRows_ += rows;
   const double fit = seconds > 0 ? rows * options_.batchSeconds / seconds : 2.0 * rows;
   batchRows_ = int(std::clamp(fit, 1.0, 2.0 * rows));
 }

@@ -28,9 +28,11 @@ struct CycleOptions {
   bool pause = true;         // false: the next picture starts at once
   int threads = 1;           // rows rendered at once
   // With several threads, 0 renders the rows of a step as one batch (the
-  // fastest). Else a picture starts with one row a thread, and each later
-  // batch is sized from the pace of the last to take about this long, so the
-  // key is polled and the growing picture shown at least that often.
+  // fastest). Else a picture starts with one row a thread (after the first
+  // picture: the rows that took a quarter of this at the last picture's
+  // pace), and each later batch is sized from the pace of the last to take
+  // about this long, so the key is polled and the growing picture shown at
+  // least that often.
   double batchSeconds = 0;
   // A period PC's pace: each row is shown when that machine would have
   // finished it, on the platform's clock. None, or native: at once.
@@ -70,6 +72,7 @@ class FrameCycle {
   StepResult PacedRows(int maxRows);
   StepResult FinishPicture();
   int NextBatch(int remaining) const;
+  int FirstBatch() const;
   void PaceBatches(int rows, double seconds);
 
   World& world_;
@@ -85,6 +88,8 @@ class FrameCycle {
   Phase phase_ = Phase::start;
   int nextRow_ = firstImageRow;
   int batchRows_ = 1;  // rows of the next batch when paced
+  double batchedSeconds_ = 0;  // the render time of the rows batched so far in the picture
+  int batchedRows_ = 0;
   float frameStart_ = 0, waitStart_ = 0, frameTime_ = 0;
   std::chrono::steady_clock::time_point growingFrom_{};  // at the native pace: shown as it grows from then
   uint64_t pictureRandom_ = 0;
