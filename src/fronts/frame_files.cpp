@@ -1,19 +1,20 @@
 #include "fronts/frame_files.h"
 
+#include <functional>
 #include <utility>
 
 #ifdef __linux__
 #include <pthread.h>
 #endif
 
-#include "platform/i_png.h"
 
 namespace orbeline {
 
-FrameFiles::FrameFiles(int encoders) : limit_(2 * size_t(encoders) + 2) {
+FrameFiles::FrameFiles(int encoders) : jobs_(2 * size_t(encoders) + 2) {
+  for (int i = 0; i < encoders; ++i) encoders_.push_back(std::make_unique<PngEncoder>());
   try {
     threads_.emplace_back(&FrameFiles::Write, this);
-    for (int i = 0; i < encoders; ++i) threads_.emplace_back(&FrameFiles::Encode, this);
+    for (auto& encoder : encoders_) threads_.emplace_back(&FrameFiles::Encode, this, std::ref(*encoder));
   } catch (const std::exception&) {
     Stop();  // the files are then written on the caller's thread
   }
@@ -26,14 +27,16 @@ void FrameFiles::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  work_.notify_all();
+  toEncode_.notify_all();
+  toWrite_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
 
-void FrameFiles::EncodeJob(Job& job) {
+void FrameFiles::EncodeJob(Job& job, PngEncoder& encoder) {
+  job.fault = nullptr;
   try {
-    job.png = EncodePng(job.files.frame, job.files.palette, job.files.pngPath);
+    encoder.Encode(job.files.frame, job.files.palette, job.files.pngPath, job.png);
   } catch (...) {
     job.fault = std::current_exception();
   }
@@ -45,54 +48,49 @@ void FrameFiles::WriteJob(const Job& job) {
   WriteTextFile(job.files.textPath, job.files.text);
 }
 
-void FrameFiles::Add(PictureFiles files) {
+void FrameFiles::Add(const PictureFiles& files) {
   if (threads_.empty()) {
-    Job job{.files = std::move(files), .png = {}, .fault = nullptr};
-    EncodeJob(job);
+    Job& job = jobs_.front();
+    job.files = files;
+    EncodeJob(job, *encoders_.front());
     WriteJob(job);
     return;
   }
   std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] { return fault_ || jobs_.size() < limit_; });
+  room_.wait(lock, [&] { return fault_ || added_ - written_ < jobs_.size(); });
   if (fault_) std::rethrow_exception(fault_);
-  jobs_.push_back(Job{.files = std::move(files), .png = {}, .fault = nullptr});
+  Job& job = Slot(added_);
+  lock.unlock();  // no other thread touches a free place
+  job.files = files;
+  job.encoded = false;
+  lock.lock();
+  ++added_;
   lock.unlock();
-  work_.notify_all();
+  toEncode_.notify_one();
 }
 
 void FrameFiles::Finish() {
   std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] { return fault_ || jobs_.empty(); });
+  room_.wait(lock, [&] { return fault_ || written_ == added_; });
   if (fault_) std::rethrow_exception(fault_);
 }
 
-// Takes the oldest picture nobody encodes yet. A job stays in its place in
-// jobs_ until it is written, which waits for its encoding to end.
-void FrameFiles::Encode() {
+// Takes the oldest picture nobody encodes yet.
+void FrameFiles::Encode(PngEncoder& encoder) {
 #ifdef __linux__
   pthread_setname_np(pthread_self(), "orbeline-png");
 #endif
   for (;;) {
     std::unique_lock lock(mutex_);
-    Job* job = nullptr;
-    work_.wait(lock, [&] {
-      if (stopping_ || fault_) return true;
-      for (Job& waiting : jobs_) {
-        if (!waiting.taken) {
-          job = &waiting;
-          return true;
-        }
-      }
-      return false;
-    });
-    if (!job) return;
-    job->taken = true;
+    toEncode_.wait(lock, [&] { return stopping_ || fault_ || taken_ < added_; });
+    if (stopping_ || fault_) return;
+    Job& job = Slot(taken_++);
     lock.unlock();
-    EncodeJob(*job);
+    EncodeJob(job, encoder);
     lock.lock();
-    job->encoded = true;
+    job.encoded = true;
     lock.unlock();
-    work_.notify_all();
+    toWrite_.notify_one();
   }
 }
 
@@ -103,9 +101,9 @@ void FrameFiles::Write() {
 #endif
   for (;;) {
     std::unique_lock lock(mutex_);
-    work_.wait(lock, [&] { return stopping_ || (!jobs_.empty() && jobs_.front().encoded); });
+    toWrite_.wait(lock, [&] { return stopping_ || (written_ < added_ && Slot(written_).encoded); });
     if (stopping_) return;
-    const Job& job = jobs_.front();
+    const Job& job = Slot(written_);
     lock.unlock();
     std::exception_ptr fault;
     try {
@@ -114,12 +112,12 @@ void FrameFiles::Write() {
       fault = std::current_exception();
     }
     lock.lock();
-    jobs_.pop_front();
+    ++written_;
     if (fault) fault_ = fault;
     lock.unlock();
-    room_.notify_all();
+    room_.notify_one();
     if (fault) {
-      work_.notify_all();  // the encoders stop
+      toEncode_.notify_all();  // the encoders stop
       return;
     }
   }

@@ -4,14 +4,15 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "palette/ramp_palette.h"
+#include "platform/i_png.h"
 #include "screen/frame.h"
 
 namespace orbeline {
@@ -39,34 +40,42 @@ class FrameFiles {
   FrameFiles(const FrameFiles&) = delete;
   FrameFiles& operator=(const FrameFiles&) = delete;
 
-  // Takes the picture's files; waits while several pictures are ahead of
-  // it. Throws the fault of a failed write.
-  void Add(PictureFiles files);
+  // Copies the picture's files in; waits while several pictures are ahead
+  // of it. Throws the fault of a failed write.
+  void Add(const PictureFiles& files);
   // Waits until every picture added is written, or one failed: then
   // throws its fault.
   void Finish();
 
  private:
+  // A place for one picture, used again and again: the pictures' buffers
+  // are made once, since freeing them on one thread after another makes the
+  // allocator hand pages back to the system, which stops every thread.
   struct Job {
     PictureFiles files;
     std::vector<uint8_t> png;
     std::exception_ptr fault;  // of the encoding
-    bool taken = false, encoded = false;
+    bool encoded = false;
   };
 
-  void Encode();
+  void Encode(PngEncoder& encoder);
   void Write();
-  static void EncodeJob(Job& job);
+  static void EncodeJob(Job& job, PngEncoder& encoder);
   static void WriteJob(const Job& job);
   void Stop();
+  Job& Slot(uint64_t n) { return jobs_[n % jobs_.size()]; }
 
   std::mutex mutex_;
-  std::condition_variable work_;  // a job to encode, one encoded, or stopping
-  std::condition_variable room_;  // a job written, or the writing stopped
-  std::deque<Job> jobs_;          // in order; the front is written next
-  size_t limit_ = 0;              // jobs waiting at most
+  // Each with its own waiters, so a picture wakes only the thread it concerns.
+  std::condition_variable toEncode_;  // for the encoders: a job added, or stopping
+  std::condition_variable toWrite_;   // for the writer: a job encoded, or stopping
+  std::condition_variable room_;      // for the caller: a job written, or the writing stopped
+  std::vector<Job> jobs_;         // picture n in jobs_[n % size]
+  // Pictures added, taken by an encoder, and written, in order.
+  uint64_t added_ = 0, taken_ = 0, written_ = 0;
   std::exception_ptr fault_;      // the first failed write
-  bool stopping_ = false, writing_ = false;
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<PngEncoder>> encoders_;  // one a thread, or the caller's
   std::vector<std::thread> threads_;
 };
 

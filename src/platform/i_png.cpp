@@ -1,10 +1,11 @@
 #include "platform/i_png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -15,79 +16,85 @@ namespace orbeline {
 
 namespace {
 
-// Deflate settings, chosen on the demo's own pictures (see EncodePng).
+// Deflate settings, chosen on the demo's own pictures (see PngEncoder).
 constexpr int pngLevel = 2;
-constexpr int pngFilter = PNG_FILTER_SUB;
+constexpr uint8_t subFilter = 1;
+constexpr size_t rowBytes = Frame::width + 1;  // the filter byte, then the row
 
-struct Output {
-  std::vector<uint8_t>& bytes;
-  bool outOfMemory = false;
-};
-
-// libpng's longjmp must not cross a C++ handler, so a failed allocation is
-// noted here and reported by png_error outside it.
-void Append(png_structp png, png_bytep data, png_size_t length) {
-  Output& out = *static_cast<Output*>(png_get_io_ptr(png));
-  try {
-    out.bytes.insert(out.bytes.end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    out.outOfMemory = true;
-  }
-  if (out.outOfMemory) png_error(png, "out of memory");
+void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(value >> shift));
 }
 
-bool Encode(const Frame& frame, const Palette& palette, Output& out) {
-  // libpng's own handlers print to stderr; the failure is reported once, by
-  // the caller. libpng and zlib say "memory" in every failure to allocate
-  // ("Out of memory", "zlib failed to initialize compressor -- insufficient
-  // memory"), which is then out of memory, as it is.
-  png_structp png = png_create_write_struct(
-      PNG_LIBPNG_VER_STRING, &out,
-      [](png_structp p, png_const_charp message) {
-        if (std::strstr(message, "memory")) static_cast<Output*>(png_get_error_ptr(p))->outOfMemory = true;
-        png_longjmp(p, 1);
-      },
-      [](png_structp, png_const_charp) {});
-  if (!png) {
-    out.outOfMemory = true;  // its only failure, but for a version mismatch
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, Append, nullptr);
-  png_set_compression_level(png, pngLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, pngFilter);
-  png_set_IHDR(png, info, Frame::width, Frame::height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const EightBitPalette eightBit = EightBitColours(palette);
-  png_color colours[256];
-  for (size_t i = 0; i < eightBit.size(); ++i) {
-    colours[i] = {eightBit[i].red, eightBit[i].green, eightBit[i].blue};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < Frame::height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(frame.pixels[y]));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+// A chunk: its length, type and data, then the CRC of type and data.
+template <typename Fill>
+void Chunk(std::vector<uint8_t>& bytes, const char (&type)[5], size_t length, Fill fill) {
+  Put32(bytes, uint32_t(length));
+  const size_t start = bytes.size();
+  bytes.insert(bytes.end(), type, type + 4);
+  fill();
+  const size_t end = bytes.size();
+  Put32(bytes, uint32_t(crc32(0, bytes.data() + start, uInt(end - start))));
 }
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const Frame& frame, const Palette& palette, const std::string& path) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(32 << 10);  // a picture's file is 10 to 25 KiB
-  Output out{bytes};
-  if (!Encode(frame, palette, out)) {
-    if (out.outOfMemory) throw std::bad_alloc();
-    throw Fault("PNG encoding failed", "writing " + path);
+struct PngEncoder::Deflate {
+  // zlib's only failure here, but for a mismatched version, is a lack of
+  // memory, which is then out of memory, as it is.
+  Deflate() {
+    const int result = deflateInit(&stream, pngLevel);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    if (result != Z_OK) throw Fault(zError(result), "starting the PNG encoder");
   }
-  return bytes;
+  ~Deflate() { deflateEnd(&stream); }
+  z_stream stream = {};
+};
+
+PngEncoder::PngEncoder() : deflate_(std::make_unique<Deflate>()), rows_(rowBytes * Frame::height) {}
+
+PngEncoder::~PngEncoder() = default;
+
+void PngEncoder::Encode(const Frame& frame, const Palette& palette, const std::string& path,
+                        std::vector<uint8_t>& bytes) {
+  for (int y = 0; y < Frame::height; ++y) {
+    uint8_t* out = &rows_[size_t(y) * rowBytes];
+    const uint8_t* in = frame.pixels[y];
+    out[0] = subFilter;
+    out[1] = in[0];
+    for (int x = 1; x < Frame::width; ++x) out[x + 1] = uint8_t(in[x] - in[x - 1]);
+  }
+  z_stream& stream = deflate_->stream;
+  const size_t bound = deflateBound(&stream, uLong(rows_.size()));
+  bytes.clear();
+  bytes.reserve(8 + 25 + 12 + 3 * 256 + 12 + bound + 12);
+
+  static constexpr uint8_t signature[] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+  bytes.insert(bytes.end(), std::begin(signature), std::end(signature));
+  Chunk(bytes, "IHDR", 13, [&] {
+    Put32(bytes, Frame::width);
+    Put32(bytes, Frame::height);
+    // 8 bits a pixel, palette colour; deflate, adaptive filters, not interlaced
+    bytes.insert(bytes.end(), {8, 3, 0, 0, 0});
+  });
+  const EightBitPalette eightBit = EightBitColours(palette);
+  Chunk(bytes, "PLTE", 3 * eightBit.size(), [&] {
+    for (const Rgb& colour : eightBit) bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
+  });
+  const size_t lengthAt = bytes.size();
+  Chunk(bytes, "IDAT", 0, [&] {
+    const size_t start = bytes.size();
+    bytes.resize(start + bound);
+    if (deflateReset(&stream) != Z_OK) throw Fault("deflate failed", "writing " + path);
+    stream.next_in = rows_.data();
+    stream.avail_in = uInt(rows_.size());
+    stream.next_out = bytes.data() + start;
+    stream.avail_out = uInt(bound);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw Fault("deflate failed", "writing " + path);
+    bytes.resize(start + stream.total_out);
+  });
+  const uint32_t length = uint32_t(bytes.size() - lengthAt - 12);
+  for (int i = 0; i < 4; ++i) bytes[lengthAt + size_t(i)] = uint8_t(length >> (24 - 8 * i));
+  Chunk(bytes, "IEND", 0, [] {});
 }
 
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
@@ -97,7 +104,9 @@ void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 void WritePng(const std::string& path, const Frame& frame, const Palette& palette) {
-  WriteFileBytes(path, EncodePng(frame, palette, path));
+  std::vector<uint8_t> bytes;
+  PngEncoder().Encode(frame, palette, path, bytes);
+  WriteFileBytes(path, bytes);
 }
 
 bool DecodePng(const unsigned char* bytes, size_t size, int& width, int& height, std::vector<uint32_t>& pixels) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,13 +14,30 @@
 
 namespace orbeline {
 
-// The bytes of the frame's PNG file. Each row is stored with the Sub filter
-// (a pixel as its difference from the one on its left) and deflated at
-// level 2: the colour indices follow the palette's ramp, so along a row
-// they change by small steps that repeat. That is as small as libpng's
-// defaults (no filter, level 6), a few per cent smaller, in about 60 % of
-// their time. Throws Fault naming path when the encoder fails.
-std::vector<uint8_t> EncodePng(const Frame& frame, const Palette& palette, const std::string& path);
+// Makes the bytes of the frame's PNG file. Each row is stored with the Sub
+// filter (a pixel as its difference from the one on its left) and deflated
+// at level 2: the colour indices follow the palette's ramp, so along a row
+// they change by small steps that repeat. That is a few per cent smaller
+// than libpng's defaults (no filter, level 6) in about 60 % of their time.
+// An encoder keeps its buffers and its deflate state from one picture to
+// the next; one encoder serves one thread at a time.
+class PngEncoder {
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // The file's bytes into bytes, replacing what they held (their room is
+  // kept). Throws Fault naming path when deflate fails, bad_alloc without
+  // memory.
+  void Encode(const Frame& frame, const Palette& palette, const std::string& path, std::vector<uint8_t>& bytes);
+
+ private:
+  struct Deflate;
+  std::unique_ptr<Deflate> deflate_;
+  std::vector<uint8_t> rows_;  // the filtered rows, each after its filter byte
+};
 
 // Writes bytes under a temporary name, then renames it into place; throws
 // Fault naming path when the file cannot be written.
