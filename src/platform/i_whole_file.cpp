@@ -50,6 +50,11 @@ struct TemporarySlot {
 };
 TemporarySlot temporaries[64];
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set by the handler before it looks at the slots. A write on another
+// thread that holds a slot only after that would leave its file behind, so
+// it makes none and waits for the end instead.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 int HoldTemporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
@@ -76,6 +81,7 @@ void ReleaseTemporary(int slot) {
 // its file, a matter of one system call: the handler, in another thread,
 // waits for it to settle.
 void RemoveTemporariesAndEnd(int signal) {
+  ending.store(true);
   for (TemporarySlot& slot : temporaries) {
     int state;
     while ((state = slot.state.load()) == 1) {}
@@ -194,6 +200,10 @@ void WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
     temporary = TemporaryName(target.path, attempt);
     const EndSignalsHeld held;
     slot = HoldTemporary(temporary);
+    if (ending.load()) {  // the handler is removing the files on another thread
+      ReleaseTemporary(slot);
+      for (;;) pause();
+    }
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ArmTemporary(slot);
