@@ -7,7 +7,7 @@ namespace orbeline {
 float DayClock(int64_t startNanoseconds, int64_t elapsedNanoseconds) {
   constexpr int64_t hundredthsPerDay = 24 * 60 * 60 * 100;
   const int64_t hundredths = (startNanoseconds + elapsedNanoseconds) / 10000000 % hundredthsPerDay;
-  return float(X(hundredths) / 100);
+  return float(Real(X(hundredths) / 100));
 }
 
 }  // namespace orbeline
