@@ -45,11 +45,12 @@ std::vector<Image> ExpectedFrames(const TempFolder& folder, const std::string& s
 int Mismatches(const Image& shot, const Image& expected) {
   const Layout layout(shot.width, shot.height);
   auto at = [&](const Image& image, int x, int y, int c) { return image.rgb[3 * (y * image.width + x) + c]; };
+  const bool frame = expected.width == 320;  // else the text mode's screen, which has no time text
   int wrong = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = y < 8 ? 40 : 0; x < 320; ++x) {
-      const int wx = int(layout.left + (x + 0.5) * layout.width / 320);
-      const int wy = int(layout.top + (y + 0.5) * layout.height / 200);
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = frame && y < 8 ? 40 : 0; x < expected.width; ++x) {
+      const int wx = int(layout.left + (x + 0.5) * layout.width / expected.width);
+      const int wy = int(layout.top + (y + 0.5) * layout.height / expected.height);
       for (int c = 0; c < 3; ++c) wrong += at(shot, wx, wy, c) != at(expected, x, y, c);
     }
   }

@@ -16,10 +16,11 @@ std::string Shell(const std::string& command);
 // The first three headless frames of seed, through the palette.
 std::vector<Image> ExpectedFrames(const TempFolder& folder, const std::string& seed);
 
-// Window pixels that differ from the frame through the palette, sampled at
-// the middle of each frame pixel of the letterboxed picture, and bar pixels
-// that are not black. The digits of the time text differ from run to run;
-// its "s" cell is compared.
+// Window pixels that differ from the frame through the palette (or from
+// another picture shown at 4:3, such as the text mode's screen), sampled at
+// the middle of each of its pixels in the letterboxed picture, and bar
+// pixels that are not black. The digits of a frame's time text differ from
+// run to run; its "s" cell is compared.
 int Mismatches(const Image& shot, const Image& expected);
 
 // The fewest mismatches of the window that window() names against any of

@@ -4,12 +4,16 @@
 // on the terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "palette/ramp_palette.h"
+#include "screen/font.h"
 #include "support.h"
 #include "window_shots.h"
 
@@ -124,15 +128,86 @@ TEST(Window, DestroyedFromOutsideEndsAsACloseDoes) {
             "ORBELINE G version 2.1 by Mervo\nLoading texture maps...\n \u25A0 jupiter...\n \u25A0 earth...\n");
 }
 
-TEST(Window, MissingTextureReportsInTextModeWithoutWaiting) {
+// The text mode's screen as it should show these lines: 80 x 25 cells of
+// the console font, light grey on black, a line longer than a row going on
+// in the next.
+Image TextScreenOf(const std::vector<std::string>& lines) {
+  Image screen{640, 200, std::vector<uint8_t>(640 * 200 * 3, 0), {}};
+  int row = 0;
+  for (const std::string& line : lines) {
+    for (size_t at = 0; at == 0 || at < line.size(); at += 80, ++row) {
+      for (size_t column = 0; column < 80 && at + column < line.size(); ++column) {
+        const uint8_t* glyph = Glyph(static_cast<unsigned char>(line[at + column]));
+        for (int y = 0; y < 8; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            const size_t pixel = size_t((row * 8 + y) * 640) + column * 8 + size_t(x);
+            if (glyph[y] & (0x80 >> x)) std::fill_n(&screen.rgb[3 * pixel], 3, uint8_t(0xAA));
+          }
+        }
+      }
+    }
+  }
+  return screen;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Started from a menu, stdout is no terminal (here a file): a texture map
+// missing or rejected, the window opens in the text mode and shows the
+// start-up's lines and the report as stdout and stderr have them, and a key
+// in the window ends the run with status 1.
+TEST(Window, WithoutATerminalTheWindowShowsTheTextModesReportUntilAKey) {
   if (!WindowTestsEnabled()) GTEST_SKIP() << "needs an X display (runs under Xvfb)";
-  TempFolder folder;
-  Child demo = Start({ORBELINE_BINARY}, folder.path);
-  EXPECT_EQ(demo.Wait(10), 1);
-  const std::string err = ReadFile(demo.err);
-  EXPECT_NE(err.find("File not found (looking for jupiter2.pcx in " + MapFoldersTried(folder.path) + ")"), std::string::npos) << err;
-  EXPECT_NE(err.find("Hit any key to return to system"), std::string::npos) << err;
-  EXPECT_EQ(WindowId(), "");
+  struct Case {
+    const char* name;
+    bool jupiter;          // jupiter2.pcx is there
+    const char* earth;     // earth2.pcx's bytes; nullptr: missing
+    const char* expected;  // in the report
+    const char* last;      // the report's end
+  };
+  const Case cases[] = {
+      {"a map missing", false, nullptr, "File not found (looking for jupiter2.pcx in ",
+       "Hit any key to return to system\n"},
+      {"a map rejected", true, "this is no PCX file\n", "orbeline: earth2.pcx: ", "needed)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    if (c.jupiter) CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
+    if (c.earth) {
+      std::FILE* file = std::fopen((folder / "earth2.pcx").c_str(), "w");
+      std::fputs(c.earth, file);
+      std::fclose(file);
+    }
+    Child demo = Start({ORBELINE_BINARY}, folder.path);
+    std::string id;
+    for (int attempt = 0; attempt < 100 && (id.empty() || !ReadFile(demo.err).ends_with(c.last)); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      id = WindowId();
+    }
+    ASSERT_NE(id, "") << "no window";
+    std::vector<std::string> lines = Lines(ReadFile(demo.out));
+    for (std::string& line : lines) {  // the square of code page 437, as stdout has it in UTF-8
+      if (const size_t at = line.find("\u25A0"); at != std::string::npos) line = line.substr(0, at) + "\xFE" + line.substr(at + 3);
+    }
+    const std::vector<std::string> report = Lines(ReadFile(demo.err));
+    EXPECT_NE(ReadFile(demo.err).find(c.expected), std::string::npos) << ReadFile(demo.err);
+    lines.insert(lines.end(), report.begin(), report.end());
+    EXPECT_EQ(BestMatch(folder, {TextScreenOf(lines)}, 960, 720, WindowId, nullptr, id), 0)
+        << "the window never showed the text mode's lines";
+    EXPECT_TRUE(demo.Running()) << "the run did not wait for a key";
+    Shell("xdotool mousemove --window " + id + " 100 100 key space");
+    EXPECT_EQ(demo.Wait(10), 1);
+    EXPECT_EQ(WindowId(), "");
+  }
 }
 
 // Where no window opens, the video drivers SDL tries keep their complaints

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/platform.h"
+
 namespace orbeline {
 
 SessionOptions DemoSession(const Options& options) {
@@ -19,10 +21,11 @@ std::string SeedText(double seed) {
 
 std::string WindowTitle(double seed) { return "Orbeline \xE2\x80\x94 seed " + SeedText(seed); }
 
-int RunDemo(Platform& platform, const Options& options) {
+int RunDemo(Platform& platform, const Options& options, bool holdRejection) {
   Session session(platform, DemoSession(options));
   while (session.Step(imageRows) != SessionState::ended) {
   }
+  if (holdRejection && session.ExitStatus() != 0 && session.FaultText().empty()) platform.WaitForKey();
   return session.ExitStatus();
 }
 

@@ -23,7 +23,9 @@ std::string SeedText(double seed);
 // The window's title, which names the seed so that a scene can be had again.
 std::string WindowTitle(double seed);
 
-// Runs the demo on platform; the exit status.
-int RunDemo(Platform& platform, const Options& options);
+// Runs the demo on platform; the exit status. holdRejection: a rejected
+// texture map, which ends the run with its one line and no report, waits
+// for a key too (where the line is shown in a window that would close).
+int RunDemo(Platform& platform, const Options& options, bool holdRejection = false);
 
 }  // namespace orbeline

@@ -11,6 +11,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "fronts/demo.h"
 #include "fronts/headless.h"
@@ -47,6 +49,25 @@ void LeaveOutGlUnderAMemoryLimit() {
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 }
 
+// The text mode's lines on stdout (and stderr), and in the window where it
+// shows them.
+class BothTexts final : public TextOut {
+ public:
+  BothTexts(TextOut& stdio, TextOut* window) : stdio_(stdio), window_(window) {}
+  void TextLine(std::string_view line) override {
+    stdio_.TextLine(line);
+    if (window_) window_->TextLine(line);
+  }
+  void ErrorLine(std::string_view line) override {
+    stdio_.ErrorLine(line);
+    if (window_) window_->ErrorLine(line);
+  }
+
+ private:
+  TextOut& stdio_;
+  TextOut* window_;
+};
+
 #ifdef ORBELINE_WINDOW
 // The window as the desktop knows it: its title names the seed, its class
 // is the menu entry's, its icon the program's own.
@@ -55,6 +76,9 @@ WindowOptions WindowLook(const Options& options) {
   look.fullscreen = options.fullscreen;
   look.title = WindowTitle(*options.seed);
   look.className = ORBELINE_WM_CLASS;
+  // Started from a menu there is no terminal to read: the window shows the
+  // text mode, the start-up's lines and any fault report, and waits there.
+  look.showText = !isatty(STDOUT_FILENO);
   DecodePng(windowIconPng, windowIconPngSize, look.iconWidth, look.iconHeight, look.icon);
   return look;
 }
@@ -85,11 +109,15 @@ int RunOnDisplay(Options options) {
   // A window where one opens, else this terminal; --terminal asks for it.
   // As a screensaver, the window it is given.
   std::unique_ptr<Display> display;
+  TextOut* windowText = nullptr;  // where the window shows the text mode too
 #ifdef ORBELINE_WINDOW
   if (options.windowId || options.root) {
     display = OpenForeignWindow(options.windowId.value_or(0));
   } else if (!options.terminal) {
-    display = OpenWindow(WindowLook(options));
+    const WindowOptions look = WindowLook(options);
+    std::unique_ptr<Window> window = OpenWindow(look);
+    if (window && look.showText) windowText = window.get();
+    display = std::move(window);
   }
 #else
   if (options.windowId || options.root) {
@@ -103,9 +131,10 @@ int RunOnDisplay(Options options) {
                "'orbeline --frames N --output DIR' renders pictures to files\n", stderr);
     return 1;
   }
-  StdioText text;
-  AssembledPlatform machine(text, *display, clock);
-  return RunDemo(machine, options);
+  StdioText stdio;
+  BothTexts both(stdio, windowText);
+  AssembledPlatform machine(both, *display, clock);
+  return RunDemo(machine, options, windowText != nullptr);
 }
 
 // A --maps folder (or ORBELINE_MAPS) that is missing or no folder is named

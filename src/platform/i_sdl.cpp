@@ -19,6 +19,7 @@
 #include "platform/i_signal.h"
 #include "platform/i_tty.h"
 #include "platform/letterbox.h"
+#include "screen/text_screen.h"
 
 namespace orbeline {
 
@@ -70,12 +71,12 @@ struct XErrorRecord {
   unsigned char errorCode, requestCode, minorCode;
 };
 using XErrorHandler = int (*)(void*, XErrorRecord*);
-constexpr unsigned char xBadWindow = 3;
+constexpr unsigned char xBadWindow = 3, xBadDrawable = 9;  // the renderer's requests name the window as a drawable
 std::atomic<bool> windowGone{false};
 XErrorHandler xHandlerBefore = nullptr;
 
 int OnXError(void* display, XErrorRecord* error) {
-  if (error->errorCode == xBadWindow) {
+  if (error->errorCode == xBadWindow || error->errorCode == xBadDrawable) {
     windowGone = true;
     return 0;
   }
@@ -89,7 +90,10 @@ void EndOnAWindowDestroyedFromOutside() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) xHandlerBefore = set(OnXError);
 }
 
-class WindowDisplay final : public Display {
+// Light grey on black, the text mode's colours.
+constexpr uint32_t textInk = 0xFFAAAAAAu, textPaper = 0xFF000000u;
+
+class WindowDisplay final : public Window {
  public:
   explicit WindowDisplay(const WindowOptions& options) : options_(options) {}
   ~WindowDisplay() override {
@@ -97,9 +101,32 @@ class WindowDisplay final : public Display {
     SDL_Quit();
   }
 
-  // The graphics mode opens the window; the text mode closes it.
+  // The graphics mode opens the window. The text mode closes it, or, where
+  // the window shows the text mode, shows its lines.
   void SetScreenMode(ScreenMode mode) override {
-    if (mode == ScreenMode::text) return CloseWindow();
+    graphics_ = mode == ScreenMode::graphics;
+    if (!graphics_ && !options_.showText) return CloseWindow();
+    stale_ = true;
+    if (graphics_) {
+      MakeWindow();
+    } else if (window_) {
+      PresentText();
+    }
+  }
+
+  void TextLine(std::string_view line) override {
+    if (!options_.showText) return;
+    WriteTextLine(text_, line);
+    ShowText();
+  }
+
+  void ErrorLine(std::string_view line) override {
+    if (!options_.showText) return;
+    WriteReportLine(text_, line);
+    ShowText();
+  }
+
+  void MakeWindow() {
     if (window_) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     int width = 960, height = 720;
@@ -128,6 +155,47 @@ class WindowDisplay final : public Display {
     if (!texture_) throw Fault(SDL_GetError(), "opening the window");
   }
 
+  // The text mode's screen, in a window opened for it where none is open.
+  void ShowText() {
+    if (graphics_) return;
+    MakeWindow();
+    stale_ = true;
+    PresentText();
+  }
+
+  void PresentText() {
+    if (!stale_ || !renderer_) return;
+    if (!textTexture_) {
+      textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       TextScreen::width, TextScreen::height);
+      if (!textTexture_) return;
+    }
+    static uint8_t ink[TextScreen::height][TextScreen::width];
+    DrawTextScreen(text_, ink);
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(textTexture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < TextScreen::height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < TextScreen::width; ++x) row[x] = ink[y][x] ? textInk : textPaper;
+    }
+    SDL_UnlockTexture(textTexture_);
+    stale_ = false;
+    Show(textTexture_);
+  }
+
+  // The texture letterboxed at the monitor's shape on black.
+  void Show(SDL_Texture* texture) {
+    int width, height;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+    const PictureArea area = PictureRect(width, height);
+    const SDL_Rect picture = {area.x, area.y, area.width, area.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture, nullptr, &picture);
+    SDL_RenderPresent(renderer_);
+  }
+
   void SetColourTable(const Palette& palette) override {
     const EightBitPalette colours = EightBitColours(palette);
     for (size_t i = 0; i < colours.size(); ++i) colours_[i] = 0xFF000000u | PackedRgb(colours[i]);
@@ -139,15 +207,13 @@ class WindowDisplay final : public Display {
   // size the renderer draws at now, whatever the window manager made of
   // the window.
   void Present(const Frame& frame, bool urgent) override {
-    if (!texture_) return;
+    if (!texture_ || !graphics_) return;
     shown_ = &frame;
     const Uint32 now = SDL_GetTicks();
     if (!urgent && now - lastPresent_ < presentInterval) return;
     if (!stale_ && std::memcmp(onScreen_, frame.pixels, sizeof onScreen_) == 0) return;
-    int width, height;
     void* pixels;
     int pitch;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     lastPresent_ = now;
     for (int y = 0; y < Frame::height; ++y) {
@@ -157,12 +223,7 @@ class WindowDisplay final : public Display {
     SDL_UnlockTexture(texture_);
     std::memcpy(onScreen_, frame.pixels, sizeof onScreen_);
     stale_ = false;
-    const PictureArea area = PictureRect(width, height);
-    const SDL_Rect picture = {area.x, area.y, area.width, area.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    SDL_RenderPresent(renderer_);
+    Show(texture_);
   }
 
   bool PollKey() override {
@@ -194,7 +255,11 @@ class WindowDisplay final : public Display {
     SDL_Event event;
     while (!EndSignalled() && !windowGone) {
       if (SDL_WaitEventTimeout(&event, keyWait) && IsKey(event)) return true;
-      if (shown_) Present(*shown_, false);
+      if (!graphics_) {
+        PresentText();
+      } else if (shown_) {
+        Present(*shown_, false);
+      }
     }
     return true;
   }
@@ -213,6 +278,8 @@ class WindowDisplay final : public Display {
   }
 
   void CloseWindow() {
+    if (textTexture_) SDL_DestroyTexture(textTexture_);
+    textTexture_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -237,6 +304,9 @@ class WindowDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* textTexture_ = nullptr;  // the text mode's screen, once shown
+  TextScreen text_;
+  bool graphics_ = false;
   uint32_t colours_[256] = {};
   Uint32 lastPresent_ = 0;
   const Frame* shown_ = nullptr;  // the frame last presented
@@ -246,7 +316,7 @@ class WindowDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenWindow(const WindowOptions& options) {
+std::unique_ptr<Window> OpenWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   EndOnAWindowDestroyedFromOutside();
   if (InitQuietly() != 0) return nullptr;

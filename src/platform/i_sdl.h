@@ -20,9 +20,16 @@ struct WindowOptions {
   // none when empty.
   int iconWidth = 0, iconHeight = 0;
   std::vector<uint32_t> icon;
+  // The text mode's lines are shown in the window too, which opens for
+  // them (where nobody sees the terminal's): the window's keys then end
+  // the wait after a fault.
+  bool showText = false;
 };
 
+// A window is a screen with its keys, and the text mode's screen.
+class Window : public Display, public TextOut {};
+
 // Null when no display can be opened.
-std::unique_ptr<Display> OpenWindow(const WindowOptions& options);
+std::unique_ptr<Window> OpenWindow(const WindowOptions& options);
 
 }  // namespace orbeline
