@@ -10,11 +10,15 @@ namespace orbeline {
 
 namespace {
 
-void NewRow(TextScreen& screen) {
-  if (++screen.row < TextScreen::rows) return;
-  std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells - sizeof screen.cells[0]);
-  std::memset(screen.cells[TextScreen::rows - 1], 0, sizeof screen.cells[0]);
-  screen.row = TextScreen::rows - 1;
+// A row to write in: the next one, or, past the bottom, the bottom one
+// after everything has moved up a row.
+int FreeRow(TextScreen& screen) {
+  if (screen.row == TextScreen::rows) {
+    std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells - sizeof screen.cells[0]);
+    std::memset(screen.cells[TextScreen::rows - 1], 0, sizeof screen.cells[0]);
+    screen.row = TextScreen::rows - 1;
+  }
+  return screen.row++;
 }
 
 // The codes one to a cell, wrapped at the right edge; an empty line still
@@ -23,9 +27,8 @@ void WriteCodes(TextScreen& screen, const std::string& codes) {
   size_t at = 0;
   do {
     const size_t count = std::min(codes.size() - at, size_t(TextScreen::columns));
-    std::memcpy(screen.cells[screen.row], codes.data() + at, count);
+    std::memcpy(screen.cells[FreeRow(screen)], codes.data() + at, count);
     at += count;
-    NewRow(screen);
   } while (at < codes.size());
 }
 

@@ -12,7 +12,7 @@ struct TextScreen {
   static constexpr int columns = 80, rows = 25;
   static constexpr int width = columns * 8, height = rows * 8;
   unsigned char cells[rows][columns] = {};  // character codes; 0 is blank
-  int row = 0;                              // of the next line
+  int row = 0;                              // of the next line; rows: past the bottom
 };
 
 // A line of the program's own text, in code page 437.
