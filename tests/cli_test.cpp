@@ -201,7 +201,7 @@ TEST(CommandLine, UsageErrors) {
       {{"--window-id", "-5"}, xid + "'-5'"},
       {{"--window-id", "0x100000000"}, xid + "'0x100000000'"},
       {{"--window-id=0x1a0000g"}, xid + "'0x1a0000g'"},
-      {{"--root", "--window-id", "0x200001"}, "--window-id and --root do not go together"},
+      {{"--terminal", "--window-id", "0x200001"}, "--terminal and --window-id do not go together"},
       {{"--fullscreen", "--root"}, "--fullscreen and --root do not go together"},
       {{"--root", "--bench"}, "--root is for the demo"},
   };

@@ -55,8 +55,9 @@ TEST(Screensaver, DrawsInAnotherProgramsWindowFollowingItsSizeUntilSigterm) {
   CopyFile(GOLDEN_DIR "/jupiter2.pcx", folder / "jupiter2.pcx");
   CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
   const std::vector<Image> expected = ExpectedFrames(folder, "3");
-  // The window by its number on the command line, or as a daemon names it
-  // (--root then means that window).
+  // The window by its number on the command line (after --root, as a
+  // screensaver settings' preview adds it), or as a daemon names it (--root
+  // then means that window).
   for (const bool fromEnvironment : {false, true}) {
     SCOPED_TRACE(fromEnvironment ? "XSCREENSAVER_WINDOW" : "--window-id");
     OtherWindow other = MakeOtherWindow(folder, 700, 400);
@@ -64,7 +65,7 @@ TEST(Screensaver, DrawsInAnotherProgramsWindowFollowingItsSizeUntilSigterm) {
     Child demo = fromEnvironment
                      ? Start({ORBELINE_BINARY, "--root", "--seed", "3"}, folder.path,
                              {"XSCREENSAVER_WINDOW=" + other.child})
-                     : Start({ORBELINE_BINARY, "--window-id", other.child, "--seed", "3"}, folder.path);
+                     : Start({ORBELINE_BINARY, "--root", "--seed", "3", "--window-id", other.child}, folder.path);
     const auto child = [&] { return other.child; };
     std::string id;
     EXPECT_EQ(BestMatch(folder, expected, 700, 400, child, nullptr, id), 0) << "at 700 x 400";

@@ -292,11 +292,13 @@ Options ParseOptions(int argc, char** argv) {
   } else if (!o.output.empty()) {
     throw UsageError("--output goes with --frames or --scene");
   }
-  // Where the demo is shown: one of the window, the terminal, another
-  // program's window and the root window.
+  // Where the demo is shown: one of the window, the terminal, and the
+  // screensaver's window. A screensaver's command line says --root, and its
+  // settings' preview adds --window-id for the window it shows it in: that
+  // window is the one.
   const std::pair<bool, const char*> displays[] = {
       {o.fullscreen, "--fullscreen"}, {o.terminal, "--terminal"},
-      {o.windowId.has_value(), "--window-id"}, {o.root, "--root"}};
+      {o.windowId || o.root, o.windowId ? "--window-id" : "--root"}};
   const char* chosen = nullptr;
   for (const auto& [given, name] : displays) {
     if (!given) continue;
