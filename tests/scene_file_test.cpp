@@ -109,6 +109,8 @@ TEST(SceneFile, DecimalsRoundOnceToFloat) {
 // their ranges: rejected with the file named, then the field or the problem.
 TEST(SceneFile, Rejected) {
   const std::string nested(10000, '['), deep7 = "[[[[[[[0]]]]]]]", deep8 = "[[[[[[[[0]]]]]]]]";
+  std::string emptyLists = "[]";  // with the document's own values, over a thousand
+  for (int i = 0; i < 1000; ++i) emptyLists += ",[]";
   const std::string spheres = good.substr(good.find('['), good.rfind(']') - good.find('[') + 1);
   const std::string sphere = R"({"centre": [1, 2, 300], "radius": 5, "spin": 1, "texture": 0})";
   const std::string float32 = "must be a finite number within the float range";
@@ -147,6 +149,7 @@ TEST(SceneFile, Rejected) {
       {"nested 10000 deep", nested + std::string(10000, ']'), "nested too deeply"},
       {"nested 10000 deep, unclosed", nested, "nested too deeply"},
       {"nested 10000 deep in a sphere", With("[160, 100, 80]", nested + std::string(10000, ']')), "nested too deeply"},
+      {"a thousand and one values", With("[160, 100, 80]", "[" + emptyLists + "]"), "more than 1000 values, not a scene"},
       // The document's shape.
       {"a list", "[]", "must be an object"},
       {"a number", "3", "must be an object"},

@@ -15,6 +15,9 @@ namespace {
 
 using nlohmann::json;
 constexpr int maxDepth = 8;
+// A scene holds some forty values; a document of many more is no scene, and
+// refusing it keeps the parsed tree within a small multiple of the file.
+constexpr int maxValues = 1000;
 const char* const outOfRange = "must be a finite number within the float range";
 
 // Builds the document with every number already rounded to a float, from
@@ -75,12 +78,17 @@ class FloatDocument : public nlohmann::json_sax<json> {
     }
     return &(parent[key_] = std::move(v));
   }
+  bool Count() {
+    return ++values_ <= maxValues || Fail("more than " + std::to_string(maxValues) + " values, not a scene");
+  }
   bool Put(json v) {
+    if (!Count()) return false;
     Slot(std::move(v));
     return true;
   }
   bool Open(json v) {
     if (int(stack_.size()) >= maxDepth) return Fail("nested too deeply");
+    if (!Count()) return false;
     paths_.push_back(SlotPath());
     stack_.push_back(Slot(std::move(v)));
     return true;
@@ -93,6 +101,7 @@ class FloatDocument : public nlohmann::json_sax<json> {
   std::vector<json*> stack_;
   std::vector<std::string> paths_;  // of each open container
   std::string key_;
+  int values_ = 0;
 };
 
 struct Reader {
