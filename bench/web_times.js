@@ -53,9 +53,11 @@ async function main() {
       const render = times.map(([, r]) => r * 1000).sort((a, b) => a - b);
       const close = times.filter(([printed, r]) => Math.abs(printedText(printed) - r) <= 0.01 + 1e-9).length;
       const one = times.filter(([, , frames]) => frames === 1).length;
+      const dearest = times.map(([, r], i) => [r * 1000, i + 1]).sort((a, b) => b[0] - a[0]).slice(0, 3)
+        .map(([r, n]) => `#${n} ${r.toFixed(1)} ms`).join(', ');
       console.log(`seed ${seed}: ${count} pictures, render median ${render[count >> 1].toFixed(1)} ms, ` +
                   `slowest ${render[count - 1].toFixed(1)} ms; printed within 0.01 s of the render time: ` +
-                  `${close} of ${count}; drawn in one animation frame: ${one}`);
+                  `${close} of ${count}; drawn in one animation frame: ${one}; dearest ${dearest}`);
     }
   } finally {
     await browser.close();

@@ -170,7 +170,19 @@
       return;
     }
     setState(result === state.waiting ? 'waiting' : 'text');
-    setTimeout(() => requestAnimationFrame(tick), result === state.waiting ? 0 : numbers.bannerMilliseconds);
+    if (result === state.waiting) {
+      requestAnimationFrame(tick);
+      return;
+    }
+    // Once the banner is on screen, part of its time renders the first
+    // scenes on a copy (orbeline_warm_up), so that the browser has compiled
+    // the renderer fully before the first picture is timed.
+    const bannerStart = performance.now();
+    requestAnimationFrame(() => setTimeout(() => {
+      program._orbeline_warm_up(numbers.warmUpMilliseconds);
+      const left = numbers.bannerMilliseconds - (performance.now() - bannerStart);
+      setTimeout(() => requestAnimationFrame(tick), Math.max(0, left));
+    }, 0));
   }
 
   run().catch((error) => {

@@ -3,11 +3,13 @@
 // from each animation frame and draws the frame on a canvas. The same
 // session as the desktop program, with its texts for a missing or rejected
 // file and for a fault.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "driver/frame_cycle.h"
 #include "driver/session.h"
 #include "driver/start_up.h"
 #include "platform/i_clock.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr int stepMilliseconds = 12;
 constexpr int pictureMilliseconds = 15;
 constexpr int bannerMilliseconds = 600;
+// Of the banner's time, this long goes to rendering the first scenes on a
+// copy of the demo (orbeline_warm_up).
+constexpr int warmUpMilliseconds = 300;
 
 struct WebDemo {
   WebPage page;
@@ -48,7 +53,8 @@ std::string Numbers() {
                      ",\"imageRows\":" + std::to_string(imageRows) +
                      ",\"stepMilliseconds\":" + std::to_string(stepMilliseconds) +
                      ",\"pictureMilliseconds\":" + std::to_string(pictureMilliseconds) +
-                     ",\"bannerMilliseconds\":" + std::to_string(bannerMilliseconds) + ",\"states\":{";
+                     ",\"bannerMilliseconds\":" + std::to_string(bannerMilliseconds) +
+                     ",\"warmUpMilliseconds\":" + std::to_string(warmUpMilliseconds) + ",\"states\":{";
   const std::pair<const char*, SessionState> states[] = {
       {"rendering", SessionState::rendering}, {"picture", SessionState::picture},
       {"pausing", SessionState::pausing},     {"next", SessionState::next},
@@ -74,6 +80,33 @@ int orbeline_start(double seed, int hasSeed, int pause) {
       web.machine, SessionOptions{.seed = hasSeed ? std::optional<double>(seed) : std::nullopt,
                                   .cycle = {.pause = pause != 0, .threads = 1, .pace = web.pace}});
   return int(web.session->Step(0));
+}
+
+// Renders the run's next scenes on a copy of the started demo, with a frame
+// and a page of its own, for about milliseconds, and returns how many
+// pictures it rendered. A browser first runs the program on code compiled
+// quickly and compiles the busiest functions fully while it runs, so
+// without this the first pictures take several times as long as the rest.
+// The run itself is left as it was.
+int orbeline_warm_up(int milliseconds) {
+  WebDemo& web = Web();
+  if (!web.session || web.session->State() != SessionState::next || !web.session->Started()) return 0;
+  int pictures = 0;
+  try {
+    const auto copy = std::make_unique<Demo>(*web.session->Started());
+    WebPage page;
+    AssembledPlatform platform(page, page, web.clock);
+    FrameCycle cycle(copy->world, copy->random, copy->frame, copy->console, platform,
+                     {.pause = false, .threads = 1});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+      cycle.RunPicture();
+      ++pictures;
+    } while (std::chrono::steady_clock::now() < until);
+  } catch (...) {
+    // A fault in one of these scenes is the run's own to report when it comes.
+  }
+  return pictures;
 }
 
 // Renders at most maxRows rows of the picture, or makes one poll of the
@@ -130,7 +163,7 @@ double orbeline_frame_time() {
 }
 
 // JSON: frameWidth, frameHeight, imageRows, stepMilliseconds,
-// pictureMilliseconds, bannerMilliseconds, and
+// pictureMilliseconds, bannerMilliseconds, warmUpMilliseconds, and
 // states, the number of each state the steps return by name.
 const char* orbeline_numbers() {
   static const std::string numbers = Numbers();

@@ -1,7 +1,8 @@
 // The WebAssembly build against the native program: the same seed and
 // texture maps must give the same pictures, pixel for pixel on lines
 // 20..179, over many cycles (the soft extended arithmetic of the web build
-// against the x87 unit). Also prints the web build's time per picture.
+// against the x87 unit), after the page's warm-up on a copy of the run.
+// Also prints the web build's time per picture.
 //   node frames_test.js SITE NATIVE_PROGRAM [FRAMES] [SEED]
 'use strict';
 
@@ -32,6 +33,10 @@ async function main() {
   if (web._orbeline_start(seed, 1, 0) === state.waiting) {
     throw new Error(`start-up failed:\n${web.UTF8ToString(web._orbeline_text())}`);
   }
+  // The page's warm-up renders the first scenes on a copy: the run's own
+  // pictures must come out as they would without it.
+  const warmed = web._orbeline_warm_up(50);
+  if (warmed < 1) throw new Error(`the warm-up rendered ${warmed} pictures`);
   const expected = nativeFrames(binary, site, seed, frames);
   let differing = 0, failed = 0;
   const times = [];
