@@ -356,6 +356,25 @@ TEST(TerminalErrors, MissingTextureWaitsForAKeyInTextMode) {
   EXPECT_EQ(ReadFile(folder / "stty-after"), ReadFile(folder / "stty-before"));
 }
 
+// Started from a terminal where a display is (under Xvfb, with the window
+// tests), the lines are the terminal's as ever: a missing map is reported
+// there, no window opens for it, and a key in the terminal ends the run.
+TEST(Window, FromATerminalAMissingMapIsReportedThereWithoutAWindow) {
+  if (!std::getenv("ORBELINE_WINDOW_TEST") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under Xvfb";
+  if (!HaveTmux()) GTEST_SKIP() << "needs tmux";
+  TempFolder folder;
+  Tmux tmux(folder, 120, 24, Quote(ORBELINE_BINARY));
+  std::string screen;
+  for (int i = 0; i < 200 && screen.find("Hit any key") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    screen = tmux.Do("capture-pane -p -t t");
+  }
+  EXPECT_NE(screen.find("File not found (looking for jupiter2.pcx in /"), std::string::npos) << screen;
+  EXPECT_EQ(Shell("xdotool search --classname '^orbeline$' 2>/dev/null"), "") << "a window opened";
+  tmux.Do("send-keys -t t x");
+  EXPECT_EQ(WaitForStatus(folder), "EXIT=1\n");
+}
+
 // The demo on a pseudo-terminal of its own, its session's controlling
 // terminal, with stdin from stdinPath (the terminal when empty), run through
 // prefix (a command that runs the rest) with arguments; the test holds the
