@@ -114,6 +114,32 @@ TEST(Screensaver, AWindowThatIsNotThereOrGoes) {
   EXPECT_EQ(demo.Wait(10), 0) << ReadFile(demo.err);
 }
 
+// A map missing: the screensaver's window shows the text mode's lines and
+// the report, as stdout and stderr have them, until SIGTERM (status 1).
+TEST(Screensaver, ShowsTheReportOfAMissingMapUntilSigterm) {
+  if (!WindowTestsEnabled()) GTEST_SKIP() << "needs an X display (runs under Xvfb)";
+  TempFolder folder;
+  OtherWindow other = MakeOtherWindow(folder, 640, 480);
+  ASSERT_NE(other.child, "");
+  Child demo = Start({ORBELINE_BINARY, "--window-id", other.child}, folder.path);
+  for (int attempt = 0; attempt < 100 && !ReadFile(demo.err).ends_with("Hit any key to return to system\n"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::vector<std::string> lines = Lines(ReadFile(demo.out));
+  for (std::string& line : lines) {  // the square of code page 437, as stdout has it in UTF-8
+    if (const size_t at = line.find("\u25A0"); at != std::string::npos) line = line.substr(0, at) + "\xFE" + line.substr(at + 3);
+  }
+  const std::vector<std::string> report = Lines(ReadFile(demo.err));
+  lines.insert(lines.end(), report.begin(), report.end());
+  std::string id;
+  EXPECT_EQ(BestMatch(folder, {TextScreenOf(lines)}, 640, 480, [&] { return other.child; }, nullptr, id), 0);
+  EXPECT_TRUE(demo.Running());
+  kill(demo.pid, SIGTERM);
+  EXPECT_EQ(demo.Wait(10), 1);
+  kill(other.program.pid, SIGKILL);
+  other.program.Wait(10);
+}
+
 // Debian's xscreensaver daemon, set to the demo and activated, starts it
 // with --root and its own window in XSCREENSAVER_WINDOW: the screen shows
 // the picture. The daemon starts no hacks as root, so it runs as nobody,

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include "screen/font.h"
 
 namespace orbeline::test {
 
@@ -86,6 +89,35 @@ int BestMatch(const TempFolder& folder, const std::vector<Image>& expected, int 
     }
   }
   return best;
+}
+
+Image TextScreenOf(const std::vector<std::string>& lines) {
+  Image screen{640, 200, std::vector<uint8_t>(640 * 200 * 3, 0), {}};
+  int row = 0;
+  for (const std::string& line : lines) {
+    for (size_t at = 0; at == 0 || at < line.size(); at += 80, ++row) {
+      for (size_t column = 0; column < 80 && at + column < line.size(); ++column) {
+        const uint8_t* glyph = Glyph(static_cast<unsigned char>(line[at + column]));
+        for (int y = 0; y < 8; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            const size_t pixel = size_t((row * 8 + y) * 640) + column * 8 + size_t(x);
+            if (glyph[y] & (0x80 >> x)) std::fill_n(&screen.rgb[3 * pixel], 3, uint8_t(0xAA));
+          }
+        }
+      }
+    }
+  }
+  return screen;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
 }
 
 }  // namespace orbeline::test

@@ -23,6 +23,13 @@ std::vector<Image> ExpectedFrames(const TempFolder& folder, const std::string& s
 // run to run; its "s" cell is compared.
 int Mismatches(const Image& shot, const Image& expected);
 
+// The text mode's screen as it should show these lines: 80 x 25 cells of
+// the console font, light grey on black, a line longer than a row going on
+// in the next.
+Image TextScreenOf(const std::vector<std::string>& lines);
+// The text's lines, without their newlines.
+std::vector<std::string> Lines(const std::string& text);
+
 // The fewest mismatches of the window that window() names against any of
 // the expected frames, over shots taken for up to 10 s (0 once a shot
 // matches), at a size of width x height; resize is called on the window

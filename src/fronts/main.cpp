@@ -112,7 +112,9 @@ int RunOnDisplay(Options options) {
   TextOut* windowText = nullptr;  // where the window shows the text mode too
 #ifdef ORBELINE_WINDOW
   if (options.windowId || options.root) {
-    display = OpenForeignWindow(options.windowId.value_or(0));
+    std::unique_ptr<ScreensaverWindow> window = OpenForeignWindow(options.windowId.value_or(0));
+    windowText = window.get();
+    display = std::move(window);
   } else if (!options.terminal) {
     const WindowOptions look = WindowLook(options);
     std::unique_ptr<Window> window = OpenWindow(look);

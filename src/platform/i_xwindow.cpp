@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fault.h"
 #include "platform/i_signal.h"
 #include "platform/letterbox.h"
+#include "screen/text_screen.h"
 
 // Xlib last: its macros (Bool, Status, None, ...) would rename ours.
 #include <X11/Xlib.h>
@@ -58,7 +60,7 @@ unsigned long Component(uint8_t value, unsigned long mask) {
   return (scaled << shift) & mask;
 }
 
-class ForeignWindow final : public Display {
+class ForeignWindow final : public ScreensaverWindow {
  public:
   ForeignWindow(::Display* x, ::Window window, const XWindowAttributes& attributes)
       : x_(x), window_(window), visual_(attributes.visual), depth_(attributes.depth),
@@ -76,6 +78,17 @@ class ForeignWindow final : public Display {
   void SetScreenMode(ScreenMode mode) override {
     graphics_ = mode == ScreenMode::graphics;
     stale_ = true;
+    if (!graphics_) PresentText();
+  }
+
+  void TextLine(std::string_view line) override {
+    WriteTextLine(text_, line);
+    ShowText();
+  }
+
+  void ErrorLine(std::string_view line) override {
+    WriteReportLine(text_, line);
+    ShowText();
   }
 
   void SetColourTable(const Palette& palette) override {
@@ -110,17 +123,37 @@ class ForeignWindow final : public Display {
       bottom = std::max(bottom, y);
       for (int x = 0; x < width_; ++x) {
         const int column = columns_[size_t(x)];
-        const unsigned long pixel = line >= 0 && column >= 0 ? colours_[frame.pixels[line][column]] : black_;
-        if (fastPixels_) {
-          reinterpret_cast<uint32_t*>(image_->data + y * image_->bytes_per_line)[x] = uint32_t(pixel);
-        } else {
-          XPutPixel(image_, x, y, pixel);
-        }
+        Put(x, y, line >= 0 && column >= 0 ? colours_[frame.pixels[line][column]] : black_);
       }
     }
     std::memcpy(onScreen_, frame.pixels, sizeof onScreen_);
     stale_ = false;
     if (bottom >= top) XPutImage(x_, window_, gc_, image_, 0, top, 0, top, unsigned(width_), unsigned(bottom - top + 1));
+    XFlush(x_);
+  }
+
+  // The text mode's screen, whole, light grey on black.
+  void ShowText() {
+    textShown_ = true;
+    stale_ = true;
+    if (!graphics_) PresentText();
+  }
+
+  void PresentText() {
+    if (!textShown_ || windowGone || !MakeImage()) return;
+    static uint8_t ink[TextScreen::height][TextScreen::width];
+    DrawTextScreen(text_, ink);
+    const unsigned long grey = Component(0xAA, visual_->red_mask) | Component(0xAA, visual_->green_mask) |
+                               Component(0xAA, visual_->blue_mask);
+    for (int y = 0; y < height_; ++y) {
+      const int line = textLines_[size_t(y)];
+      for (int x = 0; x < width_; ++x) {
+        const int column = textColumns_[size_t(x)];
+        Put(x, y, line >= 0 && column >= 0 && ink[line][column] ? grey : black_);
+      }
+    }
+    stale_ = false;
+    XPutImage(x_, window_, gc_, image_, 0, 0, 0, 0, unsigned(width_), unsigned(height_));
     XFlush(x_);
   }
 
@@ -168,7 +201,20 @@ class ForeignWindow final : public Display {
         windowGone = true;
       }
     }
-    if (stale_ && shown_) Present(*shown_, true);
+    if (!stale_) return;
+    if (graphics_ && shown_) {
+      Present(*shown_, true);
+    } else if (!graphics_) {
+      PresentText();
+    }
+  }
+
+  void Put(int x, int y, unsigned long pixel) {
+    if (fastPixels_) {
+      reinterpret_cast<uint32_t*>(image_->data + y * image_->bytes_per_line)[x] = uint32_t(pixel);
+    } else {
+      XPutPixel(image_, x, y, pixel);
+    }
   }
 
   // The client-side image of the whole window, and the frame column of
@@ -187,9 +233,17 @@ class ForeignWindow final : public Display {
     fastPixels_ = image_->bits_per_pixel == 32;
     const PictureExtent area = ExactPictureRect(width_, height_);
     columns_.resize(size_t(width_));
-    for (int x = 0; x < width_; ++x) columns_[size_t(x)] = FramePixelUnder(x, area.x, area.width, Frame::width);
+    textColumns_.resize(size_t(width_));
+    for (int x = 0; x < width_; ++x) {
+      columns_[size_t(x)] = FramePixelUnder(x, area.x, area.width, Frame::width);
+      textColumns_[size_t(x)] = FramePixelUnder(x, area.x, area.width, TextScreen::width);
+    }
     lines_.resize(size_t(height_));
-    for (int y = 0; y < height_; ++y) lines_[size_t(y)] = FramePixelUnder(y, area.y, area.height, Frame::height);
+    textLines_.resize(size_t(height_));
+    for (int y = 0; y < height_; ++y) {
+      lines_[size_t(y)] = FramePixelUnder(y, area.y, area.height, Frame::height);
+      textLines_[size_t(y)] = FramePixelUnder(y, area.y, area.height, TextScreen::height);
+    }
     stale_ = true;
     return true;
   }
@@ -206,7 +260,10 @@ class ForeignWindow final : public Display {
   GC gc_;
   XImage* image_ = nullptr;
   bool fastPixels_ = false;
-  std::vector<int> columns_, lines_;
+  std::vector<int> columns_, lines_;          // of the frame
+  std::vector<int> textColumns_, textLines_;  // of the text mode's screen
+  TextScreen text_;
+  bool textShown_ = false;  // a line has come
   unsigned long colours_[256] = {};
   const unsigned long black_ = 0;
   bool graphics_ = false, stale_ = true;
@@ -217,7 +274,7 @@ class ForeignWindow final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenForeignWindow(unsigned long window) {
+std::unique_ptr<ScreensaverWindow> OpenForeignWindow(unsigned long window) {
   ::Display* x = XOpenDisplay(nullptr);
   if (!x) {
     const char* name = std::getenv("DISPLAY");

@@ -11,9 +11,14 @@
 
 namespace orbeline {
 
+// The window is a screen without keys, and the text mode's screen: the
+// start-up's lines and a fault report before the graphics mode show there,
+// since a screensaver's screen hides every other.
+class ScreensaverWindow : public Display, public TextOut {};
+
 // window: the X window's number, 0 for the root window. Throws Fault when
 // there is no display or no such window, or the window's colours are not
 // true colour.
-std::unique_ptr<Display> OpenForeignWindow(unsigned long window);
+std::unique_ptr<ScreensaverWindow> OpenForeignWindow(unsigned long window);
 
 }  // namespace orbeline
