@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libpng-dev libgif-dev nlohmann-json3-dev libgtest-dev \
            libbenchmark-dev libsdl2-dev libx11-dev
-TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux x11-apps x11-utils xscreensaver $(WEB_PACKAGES) chromium \
+TEST_PACKAGES = xvfb xauth xdotool imagemagick tmux x11-utils xscreensaver $(WEB_PACKAGES) chromium \
                 clang-14 libclang-rt-14-dev \
                 $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db
 # The Debian package: CPack's dpkg-shlibdeps (dpkg-dev) reads the programs'
