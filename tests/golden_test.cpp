@@ -12,6 +12,8 @@
 #include "support.h"
 #include "texture/load_texture.h"
 #include "render/camera.h"
+#include "reference/renderer.h"
+#include "base/fault.h"
 
 namespace orbeline {
 namespace {
@@ -81,6 +83,30 @@ TEST(Golden, SceneFilesRenderTheSamePictures) {
       }
     }
   }
+}
+
+// At pixel (318, line 39) the mirror ray bounces between the two tiny
+// spheres; a rounded normal far off the unit sphere puts the texture row
+// near 2.4e9, and the light grows out of the colour's range: a fatal
+// "Overflow" with these maps, on every CPU and for both renderers.
+TEST(Golden, MirrorBetweenTinySpheresStopsWithOverflow) {
+  const std::string scene = R"({"spheres": [
+    {"centre": [431.73931884765625, 210.93984985351562, 113.21629333496094], "radius": 0.01622730679810047, "spin": 86, "texture": 1},
+    {"centre": [437.3798828125, 201.50634765625, 121.85844421386719], "radius": 6.491600513458252, "spin": 48, "texture": 0},
+    {"centre": [435.1875, 202.96182250976562, 120.33445739746094], "radius": 0.015673303976655006, "spin": 100, "texture": 1}]})";
+  auto demo = GoldenDemo(0);
+  ParseSceneFile(scene, "tiny.json", demo->world.scene);
+  test::QuietPlatform platform;
+  FrameCycle cycle(demo->world, demo->random, demo->frame, demo->console, platform,
+                   {.placeSpheres = false, .pause = false, .threads = 1});
+  try {
+    cycle.RunPicture();
+    ADD_FAILURE() << "the picture was drawn; pixel (318, 39) is " << int(demo->frame.pixels[39][318]);
+  } catch (const Fault& fault) {
+    EXPECT_STREQ(fault.what(), "Overflow");
+    EXPECT_EQ(fault.where, "RenderFrame");
+  }
+  EXPECT_THROW(reference::RenderFrame(demo->world, demo->random, demo->frame), Fault);
 }
 
 }  // namespace

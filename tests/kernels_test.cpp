@@ -230,6 +230,20 @@ TEST(Floor, LargestWholeNumberNotAbove) {
   EXPECT_EQ(Floor(255.7L), 255);
 }
 
+// The texture's column and row: the low 16 bits of the 32-bit floor, and
+// the lowest 32-bit integer's (0, or -1 after the step down) beyond 32 bits
+// and for a NaN, on every CPU. A mirror ray between two tiny spheres meets
+// rows near 2.4e9.
+TEST(FloorToInt, Low16BitsOfThe32BitFloorOnEveryMachine) {
+  const std::tuple<float, int> cases[] = {
+      {2.5f, 2},           {-2.5f, -3},         {-0.0f, 0},           {-1e-30f, -1},
+      {127.99f, 127},      {-32768.5f, 32767},  {40000.5f, -25536},   {2147483520.0f, -128},
+      {0x1.1dac28p31f, 0}, {0x1p31f, 0},        {-0x1p31f, 0},        {-3e9f, -1},
+      {1e30f, 0},          {INFINITY, 0},       {-INFINITY, -1},      {NAN, 0},
+  };
+  for (const auto& [v, expected] : cases) EXPECT_EQ(FloorToInt(v), expected) << v;
+}
+
 TEST(CheckArithmetic, RealOverflowAndDivisionByZeroAreFaults) {
   ClearArithmetic();
   volatile float big = 3e38f, ten = 10, zero = 0, one = 1, tiny = 1e-30f;

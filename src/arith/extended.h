@@ -50,11 +50,13 @@ inline X FloorX(X v) { return floorl(v); }
 namespace orbeline {
 
 #if !defined(ORBELINE_ARITHMETIC_HEADER)
-// int16_t(floorf(v)) for a float well inside the 16-bit range: truncated,
-// then one down for a negative fraction.
+// The low 16 bits of the 32-bit floor of v: truncated, then one down for a
+// negative fraction. Outside the 32-bit range and for a NaN the truncation
+// is the lowest 32-bit integer, as x86-64's conversion gives it; C++ leaves
+// that case open (64-bit ARM saturates), so it is written out here.
 inline int16_t FloorToInt(Real v) {
-  const int t = int(v);
-  return int16_t(t - (v < Real(t)));
+  const int32_t t = v >= -0x1p31f && v < 0x1p31f ? int32_t(v) : std::numeric_limits<int32_t>::min();
+  return int16_t(uint32_t(t) - uint32_t(v < Real(t)));
 }
 #endif
 
