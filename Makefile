@@ -29,7 +29,9 @@ FUZZ_SECONDS ?= 60
 # window, which is not built), and the runs under address-space limits,
 # which qemu's code buffer alone exceeds. The renderer against the plain
 # one runs 24 pictures a seed there instead of 220, and the time model's
-# table, which no CPU changes, is recounted only natively.
+# table, which no CPU changes, is recounted only natively. Against the
+# x86-64 program: its pictures of the demo's scenes, and 300 generated edge
+# scenes (tests/edge_scenes.h), their exit statuses and messages too.
 HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 ARM64_BUILD ?= $(BUILD)-arm64
 ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgif-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64
@@ -100,9 +102,9 @@ test-arm64: build
 	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DORBELINE_WINDOW=OFF -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
-	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|^pictures_match_reference_build$$' \
+	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|_match_reference_build$$' \
 	  --output-junit $(abspath $(ARM64_BUILD))/test-results.xml
-	@cd $(ARM64_BUILD) && ctest --output-on-failure -V -R '^pictures_match_reference_build$$' >pictures.log; \
+	@cd $(ARM64_BUILD) && ctest --output-on-failure -V -j $(JOBS) -R '_match_reference_build$$' >pictures.log; \
 	  status=$$?; grep -E 'pixels differ' pictures.log | sed 's/^[0-9]*: /arm64 against x86-64: /'; \
 	  [ $$status = 0 ] || cat pictures.log; exit $$status
 
