@@ -36,6 +36,8 @@ struct EdgeScenes {
                                                    "huge and far"};
 
   explicit EdgeScenes(uint64_t seed) : state_(seed) {}
+  // (Each random draw is a statement of its own: the order in which an
+  // expression's operands are evaluated may differ between compilers.)
 
   // Scene n's JSON (its kind is n % kinds).
   std::string Scene(int n) {
@@ -54,10 +56,11 @@ struct EdgeScenes {
       // Every sphere in front of the eye's depth, as a scene file requires.
       const float z = float(b[i].centre.z), r = float(b[i].radius);
       const float safeZ = double(z) - r > -150 ? z : float(-150 + double(r));
+      const int spin = int(Below(127)), texture = int(Below(3)) - 1;
       char item[256];
       std::snprintf(item, sizeof item, "%s{\"centre\": [%.9g, %.9g, %.9g], \"radius\": %.9g, \"spin\": %d, \"texture\": %d}",
                     i ? ", " : "", double(float(b[i].centre.x)), double(float(b[i].centre.y)), double(safeZ),
-                    double(r), int(Below(127)), int(Below(3)) - 1);
+                    double(r), spin, texture);
       json += item;
     }
     return json + "]}\n";
@@ -72,10 +75,20 @@ struct EdgeScenes {
   }
   double Uniform(double low, double high) { return low + (high - low) * double(Next() >> 11) * 0x1p-53; }
   uint64_t Below(uint64_t n) { return Next() % n; }
-  double LogUniform(double low, double high) { return std::exp(Uniform(std::log(low), std::log(high))); }
+  // Spread evenly over the binades from low to high (by exact steps only,
+  // no library function, so that every machine makes the same scenes).
+  double LogUniform(double low, double high) {
+    int binades;
+    std::frexp(high / low, &binades);
+    for (;;) {
+      const double m = Uniform(1, 2);
+      const double v = std::ldexp(low * m, int(Below(uint64_t(binades))));
+      if (v <= high) return v;
+    }
+  }
   V UnitVector() {
     for (;;) {
-      const V v{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)};
+      const V v{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)};  // a braced list: in order
       const double d = v.Dot(v);
       if (d > 1e-4 && d <= 1) return v.Unit();
     }
@@ -89,13 +102,16 @@ struct EdgeScenes {
   // A miss or a meet by a hair: 1 plus or minus 1e-7 .. 1e-3, or exactly 1.
   double Hair() {
     if (Below(4) == 0) return 1;
-    return 1 + (Below(2) ? 1 : -1) * LogUniform(1e-7, 1e-3);
+    const double sign = Below(2) ? 1 : -1;
+    return 1 + sign * LogUniform(1e-7, 1e-3);
   }
   // The unit ray from the eye through pixel (x, row r) of the image plane.
   V PixelRay() { return (V{double(Below(320)), double(20 + Below(160)), 0} - eye).Unit(); }
   Ball InView(double rLow, double rHigh) {
     const double r = Uniform(rLow, rHigh);
-    return {eye + PixelRay() * (r + Uniform(170, 900)), r};
+    const V ray = PixelRay();
+    const double distance = Uniform(170, 900);
+    return {eye + ray * (r + distance), r};
   }
   Ball Ordinary() { return InView(30, 130); }
 
@@ -107,7 +123,9 @@ struct EdgeScenes {
                              {{437.3798828125, 201.50634765625, 121.85844421386719}, 6.491600513458252},
                              {{435.1875, 202.96182250976562, 120.33445739746094}, 0.015673303976655006}};
       for (int i = 0; i < 3; ++i) {
-        b[i] = {known[i].centre + UnitVector() * (LogUniform(1e-7, 1e-3) * 400), known[i].radius * Hair()};
+        const V u = UnitVector();
+        const double move = LogUniform(1e-7, 1e-3) * 400, scale = Hair();
+        b[i] = {known[i].centre + u * move, known[i].radius * scale};
       }
       return;
     }
@@ -116,8 +134,12 @@ struct EdgeScenes {
     // them, and their normals, from roots that rounding dominates, lie far
     // from unit length.
     const double r0 = LogUniform(3e-3, 0.1), r2 = LogUniform(3e-3, 0.1);
-    b[0] = {b[1].centre + UnitVector() * (b[1].radius + LogUniform(1e-6, 1) * 10), r0};
-    b[2] = {b[0].centre + UnitVector() * Uniform(0.5, 15), r2};
+    const V u0 = UnitVector();
+    const double gap = LogUniform(1e-6, 1) * 10;
+    b[0] = {b[1].centre + u0 * (b[1].radius + gap), r0};
+    const V u2 = UnitVector();
+    const double apart = Uniform(0.5, 15);
+    b[2] = {b[0].centre + u2 * apart, r2};
     if (Below(4) == 0) b[2] = InView(0.01, 130);
   }
 
@@ -127,16 +149,19 @@ struct EdgeScenes {
     b[0] = Ordinary();
     const V lamp = lamps[Below(2)];
     V point;
-    if (Below(2)) {
-      point = b[0].centre + (lamp - b[0].centre).Unit() * b[0].radius + Across((lamp - b[0].centre).Unit()) * Uniform(-0.8, 0.8) * b[0].radius;
-      point = b[0].centre + (point - b[0].centre).Unit() * b[0].radius;
+    if (Below(2)) {  // on b[0]'s side towards the lamp
+      const V towards = (lamp - b[0].centre).Unit(), aside = Across(towards);
+      const double off = Uniform(-0.8, 0.8);
+      point = b[0].centre + (towards + aside * off).Unit() * b[0].radius;
     } else {
       point = FloorPoint();
     }
     const V toLamp = (lamp - point).Unit();
     const double length = std::sqrt((lamp - point).Dot(lamp - point));
-    const double r = LogUniform(0.5, 60);
-    b[1] = {point + toLamp * (length * Uniform(0.1, 0.9)) + Across(toLamp) * (r * Hair()), r};
+    const double r = LogUniform(0.5, 60), along = Uniform(0.1, 0.9);
+    const V aside = Across(toLamp);
+    const double hair = Hair();
+    b[1] = {point + toLamp * (length * along) + aside * (r * hair), r};
     b[2] = Below(2) ? Ordinary() : InView(0.01, 5);
   }
 
@@ -144,8 +169,10 @@ struct EdgeScenes {
   void GrazingSilhouette(Ball (&b)[3]) {
     for (Ball& ball : b) {
       const V ray = PixelRay();
-      const double r = LogUniform(0.05, 130);
-      ball = {eye + ray * (r + Uniform(170, 900)) + Across(ray) * (r * Hair()), r};
+      const double r = LogUniform(0.05, 130), distance = Uniform(170, 900);
+      const V aside = Across(ray);
+      const double hair = Hair();
+      ball = {eye + ray * (r + distance) + aside * (r * hair), r};
     }
   }
 
@@ -154,13 +181,22 @@ struct EdgeScenes {
     b[0] = Ordinary();
     // A point of b[0] that the eye sees, and the ray mirrored there.
     const V toEye = (eye - b[0].centre).Unit();
-    const V normal = (toEye + Across(toEye) * Uniform(-2.5, 2.5)).Unit();
+    const V aside = Across(toEye);
+    const double off = Uniform(-2.5, 2.5);
+    const V normal = (toEye + aside * off).Unit();
     const V point = b[0].centre + normal * b[0].radius;
     const V in = (point - eye).Unit();
     const V mirror = in - normal * (2 * in.Dot(normal));
-    const double r = LogUniform(0.05, 100);
-    b[1] = {point + mirror * (r + Uniform(1, 400)) + Across(mirror) * (r * Hair()), r};
-    b[2] = Below(2) ? Ordinary() : Ball{point + mirror * Uniform(5, 600), LogUniform(0.01, 60)};
+    const double r = LogUniform(0.05, 100), along = Uniform(1, 400);
+    const V across = Across(mirror);
+    const double hair = Hair();
+    b[1] = {point + mirror * (r + along) + across * (r * hair), r};
+    if (Below(2)) {
+      b[2] = Ordinary();
+    } else {  // on the mirror ray
+      const double at = Uniform(5, 600), r2 = LogUniform(0.01, 60);
+      b[2] = {point + mirror * at, r2};
+    }
   }
 
   // Spheres touching or overlapping by about 1e-7, in a chain.
@@ -169,8 +205,10 @@ struct EdgeScenes {
     for (int i = 1; i < 3; ++i) {
       const Ball& on = b[Below(uint64_t(i))];
       const double r = LogUniform(0.5, 130);
-      const double gap = double(int(Below(3)) - 1) * 1e-7 * LogUniform(1, 1000);
-      b[i] = {on.centre + UnitVector() * (on.radius + r + gap), r};
+      const double side = double(int(Below(3)) - 1);
+      const double gap = side * 1e-7 * LogUniform(1, 1000);
+      const V u = UnitVector();
+      b[i] = {on.centre + u * (on.radius + r + gap), r};
     }
   }
 
@@ -188,15 +226,25 @@ struct EdgeScenes {
     const V up = floorNormal.Unit();
     for (Ball& ball : b) {
       const double r = LogUniform(0.5, 130);
-      ball = {FloorPoint() + up * (r * Hair()), r};
+      const V foot = FloorPoint();
+      const double hair = Hair();
+      ball = {foot + up * (r * hair), r};
     }
     if (Below(2)) b[2] = Ordinary();
   }
 
   void HugeAndFar(Ball (&b)[3]) {
     const double r = LogUniform(1e3, 1e7);
-    b[0] = {eye + PixelRay() * (r * LogUniform(1.01, 100)), r};
-    b[1] = Below(2) ? Ordinary() : Ball{eye + PixelRay() * LogUniform(1e4, 1e8), LogUniform(1, 1e5)};
+    const V ray = PixelRay();
+    const double distance = r * LogUniform(1.01, 100);
+    b[0] = {eye + ray * distance, r};
+    if (Below(2)) {
+      b[1] = Ordinary();
+    } else {
+      const V ray1 = PixelRay();
+      const double distance1 = LogUniform(1e4, 1e8), r1 = LogUniform(1, 1e5);
+      b[1] = {eye + ray1 * distance1, r1};
+    }
     b[2] = Below(2) ? Ordinary() : InView(0.01, 5);
   }
 
