@@ -40,8 +40,8 @@ std::string Hex(L v) {
   return text;
 }
 
+// Every bit, a NaN's sign and payload too.
 bool SameBits(L a, L b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   const S x(a), y(b);
   return x.SignExponent() == y.SignExponent() && x.Significand() == y.Significand();
 }
@@ -130,7 +130,13 @@ std::vector<L> EdgeValues() {
                            Native(S::bias + 63, ~0ull),                // 2^64 - 1
                            L(FLT_MAX), L(FLT_MAX) * (1 + 0x1p-25L), L(FLT_MIN), L(FLT_TRUE_MIN),
                            L(DBL_MAX), L(DBL_TRUE_MIN), 65504.5L, 2147483647.5L, -2147483648.5L,
-                           32767.5L, -32768.5L, 2.5L, -2.5L, 3.5L, 0.49999999999999999997L};
+                           32767.5L, -32768.5L, 2.5L, -2.5L, 3.5L, 0.49999999999999999997L,
+                           // NaNs: quiet and signalling, either sign, with payloads
+                           -std::numeric_limits<L>::quiet_NaN(), std::numeric_limits<L>::signaling_NaN(),
+                           Native(0xFFFF, S::topBit | 1),                  // signalling, the smallest payload
+                           Native(0x7FFF, S::topBit | 0x4000000000000001ull),
+                           Native(0xFFFF, S::topBit | 0x4000000000000001ull),  // the same, negative
+                           Native(0x7FFF, S::topBit | 0x2000000000000000ull)};
   return values;
 }
 
@@ -213,6 +219,34 @@ TEST(SoftExtended, ArithmeticGivesTheX87Bits) {
     ties.emplace_back(a, b);
   }
   ExpectSameBinary("* (ties)", std::multiplies<S>(), std::multiplies<L>(), ties);
+}
+
+// NaN operands, the unit's own rules: the NaN quieted with its sign and
+// payload (a - NaN too), of two the quiet one or the larger significand.
+// Random NaNs of both kinds and signs, against each other (equal
+// significands included) and against numbers, on both sides.
+TEST(SoftExtended, NaNResultsGiveTheX87Bits) {
+  Operands o(12);
+  auto nan = [&] {
+    uint64_t m = S::topBit | (o.Bits() >> o.Range(1, 63));
+    if (o.Range(0, 1)) m |= 1ull << 62;  // quiet
+    if (m == S::topBit) m |= 1;          // not the infinity
+    return Native(uint16_t(o.Range(0, 1) ? 0xFFFF : 0x7FFF), m);
+  };
+  std::vector<std::pair<L, L>> pairs;
+  for (int i = 0; i < 20000; ++i) {
+    const L a = nan(), b = nan(), v = o.Any();
+    pairs.emplace_back(a, b);
+    pairs.emplace_back(a, -a);
+    S quiet(a);
+    pairs.emplace_back(a, Native(quiet.SignExponent(), quiet.Significand() | 1ull << 62));
+    pairs.emplace_back(a, v);
+    pairs.emplace_back(v, a);
+  }
+  ExpectSameBinary("+", std::plus<S>(), std::plus<L>(), pairs);
+  ExpectSameBinary("-", std::minus<S>(), std::minus<L>(), pairs);
+  ExpectSameBinary("*", std::multiplies<S>(), std::multiplies<L>(), pairs);
+  ExpectSameBinary("/", std::divides<S>(), std::divides<L>(), pairs);
 }
 
 // WebAssembly's wide product, from 32-bit halves, against the compiler's
@@ -310,8 +344,7 @@ TEST(SoftExtended, ConversionsToFloatDoubleAndIntegersGiveTheX87Results) {
     const float nativeFloat = float(vv);
     unsigned expectedFlags = NativeFlags();
     const float softFloat = float(S(v));
-    if (std::bit_cast<uint32_t>(nativeFloat) != std::bit_cast<uint32_t>(softFloat) &&
-        !(std::isnan(nativeFloat) && std::isnan(softFloat))) {
+    if (std::bit_cast<uint32_t>(nativeFloat) != std::bit_cast<uint32_t>(softFloat)) {
       if (!fail("float", v, std::to_string(nativeFloat), std::to_string(softFloat))) return;
     }
     if (SoftFlags() != expectedFlags && !fail("float flags", v, std::to_string(expectedFlags), std::to_string(SoftFlags()))) return;
@@ -319,8 +352,7 @@ TEST(SoftExtended, ConversionsToFloatDoubleAndIntegersGiveTheX87Results) {
     const double nativeDouble = double(vv);
     expectedFlags = NativeFlags();
     const double softDouble = double(S(v));
-    if (std::bit_cast<uint64_t>(nativeDouble) != std::bit_cast<uint64_t>(softDouble) &&
-        !(std::isnan(nativeDouble) && std::isnan(softDouble))) {
+    if (std::bit_cast<uint64_t>(nativeDouble) != std::bit_cast<uint64_t>(softDouble)) {
       if (!fail("double", v, std::to_string(nativeDouble), std::to_string(softDouble))) return;
     }
     if (SoftFlags() != expectedFlags && !fail("double flags", v, std::to_string(expectedFlags), std::to_string(SoftFlags()))) return;
@@ -354,11 +386,11 @@ TEST(SoftExtended, ConversionsFromFloatDoubleAndIntegersAreExact) {
   for (double d : doubles) check(L(d), S(d), "double " + std::to_string(d));
   for (int i = 0; i < 200000; ++i) {
     const uint32_t fb = uint32_t(o.Bits());
-    const float f = std::bit_cast<float>(fb);
-    if (!std::isnan(f) && !check(L(f), S(f), "float bits " + std::to_string(fb))) return;
+    volatile float f = std::bit_cast<float>(fb);
+    if (!check(L(f), S(f), "float bits " + std::to_string(fb))) return;
     const uint64_t db = o.Bits();
-    const double d = std::bit_cast<double>(db);
-    if (!std::isnan(d) && !check(L(d), S(d), "double bits " + std::to_string(db))) return;
+    volatile double d = std::bit_cast<double>(db);
+    if (!check(L(d), S(d), "double bits " + std::to_string(db))) return;
     const int64_t n = int64_t(o.Bits()) >> o.Range(0, 63);
     if (!check(L(n), S(n), "int64 " + std::to_string(n))) return;
     const uint64_t u = o.Bits() >> o.Range(0, 63);
@@ -457,7 +489,7 @@ TEST(SoftExtended, ArcTangentIsCorrectlyRoundedAndAgreesWithX87AsAFloat) {
     const L x87 = atanl(v);
     const L rounded = L(atanq(__float128(v)));
     if (std::isnan(v)) {
-      EXPECT_TRUE(std::isnan(L(got)));
+      EXPECT_TRUE(SameBits(L(got), x87)) << Hex(v);
       continue;
     }
     const bool apart = !SameBits(L(got), x87);

@@ -134,12 +134,26 @@ Fields Fields::Round(bool negative, int32_t exponent, uint64_t high, uint64_t lo
   return FromBits(uint16_t(SignBit(negative) | exponent), high);
 }
 
-Fields Fields::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb) {
-  const Fields a = FromBits(uint16_t(sea), ma_), b = FromBits(uint16_t(seb), mb_);
+Fields Fields::PropagateNaN(Fields a, Fields b) {
+  const bool aNaN = a.IsNaN(), bNaN = b.IsNaN();
+  const bool aSignals = aNaN && !(a.m_ & quietBit), bSignals = bNaN && !(b.m_ & quietBit);
+  if (aSignals || bSignals) softFlags |= softInvalid;
+  a = Quiet(a);
+  b = Quiet(b);
+  if (!bNaN) return a;
+  if (!aNaN) return b;
+  if (aSignals != bSignals) return aSignals ? b : a;
+  if (a.m_ != b.m_) return a.m_ > b.m_ ? a : b;
+  return a.se_ < b.se_ ? a : b;
+}
+
+Fields Fields::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb, uint32_t negateB) {
+  const Fields a = FromBits(uint16_t(sea), ma_);
+  Fields b = FromBits(uint16_t(seb), mb_);
+  if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
+  b.se_ ^= uint16_t(negateB);
   const uint16_t ea = a.Exponent(), eb = b.Exponent();
   if (ea == maxExponent || eb == maxExponent) {
-    if (a.IsNaN()) return Quiet(a);
-    if (b.IsNaN()) return Quiet(b);
     if (a.IsInf() && b.IsInf() && a.Negative() != b.Negative()) {
       softFlags |= softInvalid;
       return DefaultNaN();
@@ -209,8 +223,7 @@ Fields Fields::MultiplyGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_
   using S = Fields;
   const bool negative = a.Negative() != b.Negative();
   if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
-    if (a.IsNaN()) return S::Quiet(a);
-    if (b.IsNaN()) return S::Quiet(b);
+    if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
     if (a.IsZero() || b.IsZero()) {
       softFlags |= softInvalid;
       return S::DefaultNaN();
@@ -237,8 +250,7 @@ Fields Fields::DivideGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t 
   using S = Fields;
   const bool negative = a.Negative() != b.Negative();
   if (a.Exponent() == S::maxExponent || b.Exponent() == S::maxExponent) {
-    if (a.IsNaN()) return S::Quiet(a);
-    if (b.IsNaN()) return S::Quiet(b);
+    if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
     if (a.IsInf() && b.IsInf()) {
       softFlags |= softInvalid;
       return S::DefaultNaN();

@@ -3,7 +3,8 @@
 // a 64-bit significand with an explicit leading bit, a 15-bit exponent,
 // round to nearest even. +, -, *, /, square root and the conversions give
 // the bits that an x87 unit in its default 64-bit precision mode gives,
-// gradual underflow included. Overflow and division by zero are kept in
+// gradual underflow and NaNs (sign, payload, quieting) included. Overflow
+// and division by zero are kept in
 // sticky flags, as the unit keeps them.
 //
 // Two layers. soft_detail::Fields computes on the x87 fields themselves:
@@ -196,11 +197,9 @@ class Fields {
   bool IsZero() const { return m_ == 0; }
   bool Negative() const { return se_ >> 15; }
 
-  ORBELINE_SOFT_INLINE friend Fields operator+(Fields a, Fields b) { return Add(a, b); }
-  ORBELINE_SOFT_INLINE friend Fields operator-(Fields a, Fields b) {
-    b.se_ ^= 0x8000;
-    return Add(a, b);
-  }
+  ORBELINE_SOFT_INLINE friend Fields operator+(Fields a, Fields b) { return Add(a, b, 0); }
+  // a + (-b), but for a NaN b, which keeps its sign as the unit's FSUB does.
+  ORBELINE_SOFT_INLINE friend Fields operator-(Fields a, Fields b) { return Add(a, b, 0x8000); }
   ORBELINE_SOFT_INLINE friend Fields operator*(Fields a, Fields b) { return Multiply(a, b); }
   ORBELINE_SOFT_INLINE friend Fields operator/(Fields a, Fields b) { return Divide(a, b); }
   Fields operator-() const { return FromBits(se_ ^ 0x8000, m_); }
@@ -258,10 +257,15 @@ class Fields {
   static uint16_t SignBit(bool negative) { return negative ? 0x8000 : 0; }
   static Fields Infinity(bool negative) { return FromBits(SignBit(negative) | maxExponent, topBit); }
   static Fields Zero(bool negative) { return FromBits(SignBit(negative), 0); }
-  static Fields DefaultNaN() { return FromBits(0xFFFF, 0xC000000000000000ull); }
-  static Fields Quiet(Fields nan) {
-    return FromBits(nan.se_, nan.m_ | 0x4000000000000000ull);
-  }
+  static constexpr uint64_t quietBit = 1ull << 62;
+  // The unit's "indefinite": the NaN of an invalid operation on numbers.
+  static Fields DefaultNaN() { return FromBits(0xFFFF, topBit | quietBit); }
+  static Fields Quiet(Fields nan) { return FromBits(nan.se_, nan.m_ | quietBit); }
+  // The result of an operation with a NaN operand, as the unit gives it:
+  // the NaN quieted, sign and payload kept; of two NaNs the quiet one, or
+  // where both are quiet or both signalling, the one with the larger
+  // significand (the positive one for equal significands).
+  static Fields PropagateNaN(Fields a, Fields b);
   // Finite, nonzero and not a denormal: exponent field 1..0x7FFE.
   static bool Normal(uint16_t signExponent) { return uint32_t(signExponent & 0x7FFF) - 1 < 0x7FFE; }
 
@@ -300,14 +304,15 @@ class Fields {
     se_ = uint16_t(SignBit(negative) | (bias + 63 - shift));
   }
 
-  ORBELINE_SOFT_INLINE static Fields Add(Fields a, Fields b);
+  // a + b with b's sign flipped by negateB (0 or 0x8000).
+  ORBELINE_SOFT_INLINE static Fields Add(Fields a, Fields b, uint16_t negateB);
   ORBELINE_SOFT_INLINE static Fields Multiply(Fields a, Fields b);
   ORBELINE_SOFT_INLINE static Fields Divide(Fields a, Fields b);
 
   // The general paths: every operand, every result. Operands come as
   // significand and sign-exponent, so that the short paths keep them in
   // registers (WebAssembly passes a class through memory).
-  static Fields AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
+  static Fields AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb, uint32_t negateB);
   static Fields MultiplyGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
   static Fields DivideGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
   static Fields FromFloatGeneral(uint32_t bits);
@@ -326,8 +331,9 @@ class Fields {
   uint16_t se_ = 0;  // sign (bit 15) and biased exponent
 };
 
-ORBELINE_SOFT_INLINE Fields Fields::Add(Fields a, Fields b) {
-  if (!ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_))) return AddGeneral(a.m_, a.se_, b.m_, b.se_);
+ORBELINE_SOFT_INLINE Fields Fields::Add(Fields a, Fields b, uint16_t negateB) {
+  if (!ORBELINE_SOFT_LIKELY(Normal(a.se_) && Normal(b.se_))) return AddGeneral(a.m_, a.se_, b.m_, b.se_, negateB);
+  b.se_ ^= negateB;
   // a the larger in magnitude: the result takes its sign.
   if ((a.se_ & 0x7FFF) < (b.se_ & 0x7FFF) || ((a.se_ & 0x7FFF) == (b.se_ & 0x7FFF) && a.m_ < b.m_)) {
     const Fields t = a;
@@ -519,7 +525,13 @@ class SoftExtended {
   static constexpr uint64_t topBit = Fields::topBit;
 
   constexpr SoftExtended() = default;
-  ORBELINE_SOFT_INLINE SoftExtended(float v) : bits_(__builtin_bit_cast(uint64_t, double(v))) {}
+  ORBELINE_SOFT_INLINE SoftExtended(float v) {
+    if (ORBELINE_SOFT_LIKELY(v == v)) {
+      bits_ = __builtin_bit_cast(uint64_t, double(v));
+    } else {
+      *this = From(Fields(v));  // a NaN, quieted as the unit loads it
+    }
+  }
   ORBELINE_SOFT_INLINE SoftExtended(double v) {
     if (ORBELINE_SOFT_LIKELY(v == v)) {
       bits_ = __builtin_bit_cast(uint64_t, v);
@@ -583,8 +595,8 @@ class SoftExtended {
   bool IsZero() const { return fields_ ? ToFields().IsZero() : Double() == 0; }
   bool Negative() const { return fields_ ? ToFields().Negative() : bits_ >> 63; }
 
-  ORBELINE_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b); }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, -b); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add<false>(a, b); }
+  ORBELINE_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add<true>(a, b); }
   ORBELINE_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       const double x = a.Double(), y = b.Double(), p = x * y;
@@ -746,14 +758,16 @@ class SoftExtended {
     return true;
   }
 
+  // a + b, or a - b (which a NaN b leaves its sign).
+  template <bool subtract>
   ORBELINE_SOFT_INLINE static SoftExtended Add(SoftExtended a, SoftExtended b) {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       // TwoSum: x + y = s + error exactly, while s is finite.
-      const double x = a.Double(), y = b.Double(), s = x + y, yPart = s - x;
+      const double x = a.Double(), y = subtract ? -b.Double() : b.Double(), s = x + y, yPart = s - x;
       const double error = (x - (s - yPart)) + (y - yPart);
       if (ORBELINE_SOFT_LIKELY(error == 0 && __builtin_fabs(s) <= 0x1.fffffffffffffp1023)) return Exact(s);
     }
-    return From(a.ToFields() + b.ToFields());
+    return From(subtract ? a.ToFields() - b.ToFields() : a.ToFields() + b.ToFields());
   }
 
   SoftExtended Whole(bool floor) const {
