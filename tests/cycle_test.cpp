@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <cstring>
@@ -174,6 +175,30 @@ TEST(FrameCycle, PauseEndsAfterMoreThanTwoSecondsPollingKeyFirst) {
                                                  StepResult::pauseDone}));
   // 101.5 and 102.5 (exactly 2.0 later) keep pausing; 102.51 ends it.
   EXPECT_EQ(platform.calls, (std::vector<std::string>{"key", "clock", "key", "clock", "key", "clock"}));
+}
+
+// The pause compares the clock's span unrounded: 2.13 - 0.13 is
+// 2.0000001192..., which rounds to the float 2, and ends the pause, as a
+// span of 2 + 2^-23 across midnight does; a span of exactly 2.0 does not. The printed time is the
+// rounded span.
+TEST(FrameCycle, PauseComparesTheSpanAtWorkingPrecision) {
+  struct Case {
+    float waitStart, reading;
+    StepResult result;
+  };
+  const Case cases[] = {{0.13f, 2.13f, StepResult::pauseDone},
+                        {86399.8671875f, std::nextafter(1.8671875f, 2.0f), StepResult::pauseDone},
+                        {0.5f, 2.5f, StepResult::running},
+                        {86399.5f, 1.5f, StepResult::running}};
+  for (const Case& k : cases) {
+    ScriptedPlatform platform;
+    // Frame start and end, pause start, one reading of the pause.
+    platform.clock = {k.waitStart - 0.125f, k.waitStart, k.waitStart, k.reading, k.reading + 5};
+    Cycle c(platform);
+    ASSERT_EQ(c.cycle->Step(imageRows), StepResult::pictureDone);
+    EXPECT_EQ(c.cycle->Step(imageRows), k.result) << k.waitStart << " to " << k.reading;
+  }
+  EXPECT_EQ(ClockDifference(2.13f, 0.13f), 2.0f);
 }
 
 TEST(FrameCycle, KeyInThePauseEndsTheRun) {

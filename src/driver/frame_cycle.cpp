@@ -10,11 +10,19 @@
 
 namespace orbeline {
 
-float ClockDifference(float now, float start) {
+namespace {
+
+// now - start at working precision, a span across midnight counting the
+// day that began.
+X ClockSpan(float now, float start) {
   X difference = X(now) - start;
   if (difference < 0) difference += 86400;
-  return float(difference);
+  return difference;
 }
+
+}  // namespace
+
+float ClockDifference(float now, float start) { return float(ClockSpan(now, start)); }
 
 FrameCycle::FrameCycle(World& world, Random& random, Frame& frame, Console& console,
                        Platform& platform, CycleOptions options)
@@ -154,11 +162,12 @@ StepResult FrameCycle::Step(int maxRows) {
       return FinishPicture();
     }
     case Phase::pause:
-      // Key first, then the clock; exactly 2.0 s still pauses.
+      // Key first, then the clock; exactly 2.0 s still pauses. The span is
+      // compared unrounded: 2.13 - 0.13 is just over 2, though it rounds to 2.
       if (platform_.PollKey()) return StepResult::keyPressed;
-      if (const float waited = ClockDifference(platform_.ReadClock(), waitStart_); waited <= 2.0f) {
+      if (const X waited = ClockSpan(platform_.ReadClock(), waitStart_); waited <= 2) {
         platform_.Present(frame_, false);
-        platform_.Idle(float(2 - X(waited)));
+        platform_.Idle(float(2 - waited));
         return StepResult::running;
       }
       phase_ = Phase::start;
