@@ -1,13 +1,7 @@
-// The general paths of the soft extended type: every operand and result,
-// zeros, denormals, infinities and NaNs included; and its arc tangent,
-// computed in IEEE binary128 (long double on 64-bit ARM and WebAssembly,
-// __float128 elsewhere) and rounded to 64 bits. binary128 arithmetic is
-// correctly rounded on all of them, so every machine gives the same bits:
-// the correctly rounded value but for arguments within about 2^-46 of a
-// rounding tie.
-#include "arith/extended_soft.h"
+// The general paths of the x87 fields: every operand and result, zeros,
+// denormals, infinities and NaNs included.
+#include "arith/soft_fields.h"
 
-#include <array>
 #include <utility>
 
 namespace orbeline {
@@ -147,13 +141,12 @@ Fields Fields::PropagateNaN(Fields a, Fields b) {
   return a.se_ < b.se_ ? a : b;
 }
 
-Fields Fields::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb, uint32_t negateB) {
-  const Fields a = FromBits(uint16_t(sea), ma_);
-  Fields b = FromBits(uint16_t(seb), mb_);
+Fields Fields::AddGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb, uint32_t negateB) {
+  const Fields a = FromBits(uint16_t(sea), ma);
+  Fields b = FromBits(uint16_t(seb), mb);
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
   b.se_ ^= uint16_t(negateB);
-  const uint16_t ea = a.Exponent(), eb = b.Exponent();
-  if (ea == maxExponent || eb == maxExponent) {
+  if (a.Exponent() == maxExponent || b.Exponent() == maxExponent) {
     if (a.IsInf() && b.IsInf() && a.Negative() != b.Negative()) {
       softFlags |= softInvalid;
       return DefaultNaN();
@@ -166,7 +159,29 @@ Fields Fields::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb
     return a;
   }
   if (a.IsZero()) return b;
+  return AddFinite(a, b);
+}
 
+namespace {
+
+// The significand m shifted d places right into two words, high and low,
+// the bits shifted out of low ORed into its last bit.
+void Align(uint64_t m, int32_t d, uint64_t& high, uint64_t& low) {
+  if (d == 0) {
+    high = m, low = 0;
+  } else if (d < 64) {
+    high = m >> d, low = m << (64 - d);
+  } else if (d < 128) {
+    high = 0;
+    low = (d == 64 ? m : m >> (d - 64)) | (d > 64 && (m << (128 - d)) != 0);
+  } else {
+    high = 0, low = 1;
+  }
+}
+
+}  // namespace
+
+Fields Fields::AddFinite(Fields a, Fields b) {
   uint64_t ma, mb;
   int32_t xa, xb;
   a.Unpack(ma, xa);
@@ -177,19 +192,8 @@ Fields Fields::AddGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t seb
     std::swap(xa, xb);
     negative = b.Negative();
   }
-  // b's significand aligned with a's, in two words, the lost bits sticky.
-  const int32_t d = xa - xb;
   uint64_t bh, bl;
-  if (d == 0) {
-    bh = mb, bl = 0;
-  } else if (d < 64) {
-    bh = mb >> d, bl = mb << (64 - d);
-  } else if (d < 128) {
-    bh = 0;
-    bl = (d == 64 ? mb : mb >> (d - 64)) | (d > 64 && (mb << (128 - d)) != 0);
-  } else {
-    bh = 0, bl = 1;
-  }
+  Align(mb, xa - xb, bh, bl);
   uint64_t high, low;
   int32_t e = xa;
   if (a.Negative() == b.Negative()) {
@@ -285,6 +289,51 @@ Fields Fields::DivideGeneral(uint64_t ma_, uint32_t sea, uint64_t mb_, uint32_t 
   return S::Round(negative, e, high, low);
 }
 
+namespace {
+
+// The root of n = nh 2^64 + nl, some n in [2^126, 2^128): its whole part Q,
+// and in low the bits below it as Round takes them (0 for an exact root,
+// 1 below a half, above a half 2^63 + 1; a half it never is).
+uint64_t RootOfWide(uint64_t nh, uint64_t nl, uint64_t& low) {
+  // The root R of n lies in [2^63, 2^64); Q = floor(R) is the significand
+  // before rounding. The double estimate (from nh's top 63 bits; nl adds
+  // less than 2^-64 n) is within 2^-52 R of R, and q0, its even integer
+  // below, within 2^12 + 2: d = R - q0 has |d| < 2^13 and |n - q0^2| <
+  // 2^78. Newton's step (n - q0^2) / (2 q0) = d + d^2 / (2 q0) exceeds d by
+  // less than 2^-37; computed in double from the numerator's top 62 bits
+  // (off by less than 2^26) and the estimate for q0 (off by less than 3),
+  // with relative roundings of 2^-53, it is off by less than 2^-35 more.
+  // So q0 plus the step rounded to the nearest integer is within
+  // 1/2 + 2^-34 of R: Q or Q + 1, and the sign of n - q^2 tells which.
+  // (Only conversions between double and int64: WebAssembly's unsigned
+  // ones take many instructions.)
+  const double estimate = __builtin_sqrt(double(int64_t(nh >> 1)) * 2) * 0x1p32;
+  const uint64_t q0 = estimate >= 0x1p64 ? ~0ull : uint64_t(int64_t(estimate * 0.5)) << 1;
+  uint64_t h, l;
+  MultiplyWide(q0, q0, h, l);
+  // n - q0^2 in two's complement over two words, and its top 62 bits.
+  const uint64_t dl = nl - l, dh = nh - h - (nl < l);
+  const double step = double(int64_t(dh << 48 | dl >> 16)) * 0x1p16 / (2 * estimate);
+  const int64_t up = int64_t(step >= 0 ? step + 0.5 : step - 0.5);
+  uint64_t q = q0 + uint64_t(up);
+  if (up > 0 && q < q0) q = ~0ull;  // R < 2^64: Q is at most 2^64 - 1
+  MultiplyWide(q, q, h, l);
+  // The remainder n - q^2, which lies in [0, 2q] once q is Q.
+  uint64_t rl = nl - l, rh = nh - h - (nl < l);
+  if (int64_t(rh) < 0) {  // q was Q + 1: add 2q - 1 and step down
+    const uint64_t twiceLow = (q << 1) - 1, twiceHigh = (q >> 63) - (q << 1 == 0);
+    rl += twiceLow;
+    rh += twiceHigh + (rl < twiceLow);
+    --q;
+  }
+  // Above q the root is past q + 1/2 (q^2 + q + 1/4 is no integer).
+  low = 0;
+  if (rh != 0 || rl != 0) low = (rh != 0 || rl > q) ? Fields::topBit + 1 : 1;
+  return q;
+}
+
+}  // namespace
+
 Fields Fields::Sqrt() const {
   if (Exponent() == maxExponent) {
     if (IsNaN()) return Quiet(*this);
@@ -310,40 +359,8 @@ Fields Fields::Sqrt() const {
     nh = m, nl = 0;
     half = (power - 64) / 2;
   }
-  // The root R of n lies in [2^63, 2^64); Q = floor(R) is the significand
-  // before rounding. The double estimate (from nh's top 63 bits; nl adds
-  // less than 2^-64 n) is within 2^-52 R of R, and q0, its even integer
-  // below, within 2^12 + 2: d = R - q0 has |d| < 2^13 and |n - q0^2| <
-  // 2^78. Newton's step (n - q0^2) / (2 q0) = d + d^2 / (2 q0) exceeds d by
-  // less than 2^-37; computed in double from the numerator's top 62 bits
-  // (off by less than 2^26) and the estimate for q0 (off by less than 3),
-  // with relative roundings of 2^-53, it is off by less than 2^-35 more.
-  // So q0 plus the step rounded to the nearest integer is within
-  // 1/2 + 2^-34 of R: Q or Q + 1, and the sign of n - q^2 tells which.
-  // (Only conversions between double and int64: WebAssembly's unsigned
-  // ones take many instructions.)
-  const double estimate = __builtin_sqrt(double(int64_t(nh >> 1)) * 2) * 0x1p32;
-  const uint64_t q0 = estimate >= 0x1p64 ? ~0ull : uint64_t(int64_t(estimate * 0.5)) << 1;
-  uint64_t h, l;
-  soft_detail::MultiplyWide(q0, q0, h, l);
-  // n - q0^2 in two's complement over two words, and its top 62 bits.
-  const uint64_t dl = nl - l, dh = nh - h - (nl < l);
-  const double step = double(int64_t(dh << 48 | dl >> 16)) * 0x1p16 / (2 * estimate);
-  const int64_t up = int64_t(step >= 0 ? step + 0.5 : step - 0.5);
-  uint64_t q = q0 + uint64_t(up);
-  if (up > 0 && q < q0) q = ~0ull;  // R < 2^64: Q is at most 2^64 - 1
-  soft_detail::MultiplyWide(q, q, h, l);
-  // The remainder n - q^2, which lies in [0, 2q] once q is Q.
-  uint64_t rl = nl - l, rh = nh - h - (nl < l);
-  if (int64_t(rh) < 0) {  // q was Q + 1: add 2q - 1 and step down
-    const uint64_t twiceLow = (q << 1) - 1, twiceHigh = (q >> 63) - (q << 1 == 0);
-    rl += twiceLow;
-    rh += twiceHigh + (rl < twiceLow);
-    --q;
-  }
-  // Above q the root is past q + 1/2 (q^2 + q + 1/4 is no integer).
-  uint64_t low = 0;
-  if (rh != 0 || rl != 0) low = (rh != 0 || rl > q) ? topBit + 1 : 1;
+  uint64_t low;
+  const uint64_t q = RootOfWide(nh, nl, low);
   return RoundNormal(0, half + 63 + bias, q, low);
 }
 
@@ -373,83 +390,6 @@ Fields Fields::FromQuadBits(uint64_t low, uint64_t high) {
   }
   // The same bias: 1.f with f of 112 bits, 63 of them kept.
   return Round(negative, x, topBit | fh << 15 | fl >> 49, fl << 15);
-}
-
-
-namespace {
-
-#if __LDBL_MANT_DIG__ == 113
-using Quad = long double;
-#else
-using Quad = __float128;
-#endif
-
-Quad QuadFromWords(uint64_t low, uint64_t high) {
-  const uint64_t words[2] = {low, high};
-  Quad q;
-  std::memcpy(&q, words, sizeof q);
-  return q;
-}
-
-// atan(k / 32) for k = 0..32, and pi / 2, as binary128 bit patterns (low
-// word, high word), each correctly rounded.
-constexpr uint64_t atanTable[33][2] = {
-    {0x0000000000000000ull, 0x0000000000000000ull}, {0x4a84ef3aeedbb519ull, 0x3ff9ffd55bba9762ull},
-    {0x9c6d964f25b81c5cull, 0x3ffaff55bb72cfdeull}, {0xe8c126acfcf099f0ull, 0x3ffb7ee182602f10ull},
-    {0xdc65912f313e7d11ull, 0x3ffbfd5ba9aac2f6ull}, {0xc5868ec33a4a06c2ull, 0x3ffc3d6eee8c6626ull},
-    {0x2268f6169f103939ull, 0x3ffc7b97b4bce5b0ull}, {0x2045ec434b8396aaull, 0x3ffcb90d7529260aull},
-    {0xd62adb8f3debef44ull, 0x3ffcf5b75f92c80dull}, {0x8261948e91637f10ull, 0x3ffd18bf5a30bf17ull},
-    {0xbcd38b576931a4f6ull, 0x3ffd362773707ebcull}, {0x9db5336feef7efb4ull, 0x3ffd530ad9951cd4ull},
-    {0x08e715464245b9fdull, 0x3ffd6f61941e4defull}, {0x56db42e8dd23ea14ull, 0x3ffd8b24d394a1b2ull},
-    {0xcb6c84f92bd2003dull, 0x3ffda64eec3cc23full}, {0xf8cf8c63db2cf319ull, 0x3ffdc0db4c94ec9eull},
-    {0xf68adfc88bd97875ull, 0x3ffddac670561bb4ull}, {0x7cb8cda478fabb92ull, 0x3ffdf40dd0b54141ull},
-    {0xfc5496d41396c34aull, 0x3ffe0657e94db30cull}, {0x8f6a1288f1f88e57ull, 0x3ffe1255d9bfbd2aull},
-    {0x3f36b906bc2ccb88ull, 0x3ffe1e00babdefebull}, {0x0dec3189e727ef14ull, 0x3ffe2958e59308e3ull},
-    {0xb440844df1c440a0ull, 0x3ffe345f01cce37bull}, {0x43d9f16924c89e0eull, 0x3ffe3f13fb89e96full},
-    {0x12483350fe548afbull, 0x3ffe4978fa3269eeull}, {0xeb9122d5096b7cf2ull, 0x3ffe538f57b89061ull},
-    {0x810028e4bc5e7ca4ull, 0x3ffe5d58987169b1ull}, {0x6d22b20282e888c6ull, 0x3ffe66d663923e08ull},
-    {0x3ce7965b4aa42149ull, 0x3ffe700a7c578463ull}, {0xe501a822600dd01full, 0x3ffe78f6bbd5d315ull},
-    {0xcc8113bac588dd26ull, 0x3ffe819d0b7158a4ull}, {0x7aa919687a21793cull, 0x3ffe89ff5ff57f1full},
-    {0x8469898cc51701b8ull, 0x3ffe921fb54442d1ull},
-};
-constexpr uint64_t halfPi[2] = {0x8469898cc51701b8ull, 0x3fff921fb54442d1ull};
-
-// (-1)^n / (2n + 1) for n = 1..10: the series of atan t / t - 1 in t^2.
-// With |t| <= 1/64 the first term left out is below 2^-120 t.
-constexpr int seriesTerms = 10;
-const std::array<Quad, seriesTerms>& Series() {
-  static const std::array<Quad, seriesTerms> c = [] {
-    std::array<Quad, seriesTerms> terms{};
-    for (int n = 1; n <= seriesTerms; ++n) terms[n - 1] = Quad(n % 2 ? -1 : 1) / Quad(2 * n + 1);
-    return terms;
-  }();
-  return c;
-}
-
-}  // namespace
-
-Fields Fields::Atan() const {
-  if (IsNaN()) return Quiet(*this);
-  if (IsZero()) return *this;
-  uint64_t low, high;
-  ToQuadBits(low, high);
-  Quad a = QuadFromWords(low, high & ~topBit);  // |x|, exactly
-  // atan |x| = pi/2 - atan(1/|x|) above 1; then atan a = atan c + atan t
-  // with c = k/32 the nearest table point and t = (a - c) / (1 + a c).
-  const bool inverted = a > 1;
-  if (inverted) a = 1 / a;
-  const int k = int(a * 32 + Quad(0.5));
-  const Quad c = Quad(k) / 32;
-  const Quad t = (a - c) / (1 + a * c);  // a - c is exact
-  const Quad t2 = t * t;
-  const std::array<Quad, seriesTerms>& series = Series();
-  Quad s = 0;
-  for (int n = seriesTerms - 1; n >= 0; --n) s = series[n] + t2 * s;
-  Quad r = QuadFromWords(atanTable[k][0], atanTable[k][1]) + (t + t * t2 * s);
-  if (inverted) r = QuadFromWords(halfPi[0], halfPi[1]) - r;
-  uint64_t words[2];
-  std::memcpy(words, &r, sizeof r);
-  return FromQuadBits(words[0], words[1] | (high & topBit));
 }
 
 }  // namespace soft_detail
