@@ -58,7 +58,8 @@ test-deps:
 	@$(MAKE) --no-print-directory deps EXTRA="$(TEST_PACKAGES)"
 
 # The builds are the presets of CMakePresets.json: release for the program,
-# ci (release, warnings as errors) for the tests, sanitize, fuzz and web.
+# ci (release, warnings as errors) for the tests, sanitize, fuzz, arm64 (the
+# cross build, warnings as errors) and web.
 PRESET ?= release
 
 build: deps
@@ -99,8 +100,7 @@ test-sanitize: test-deps
 test-arm64: build
 	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64
 	@$(MAKE) --no-print-directory deps EXTRA="$(ARM64_PACKAGES)"
-	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DORBELINE_WINDOW=OFF -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
+	cmake --preset arm64 -B $(ARM64_BUILD) -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|_match_reference_build$$' \
 	  --output-junit $(abspath $(ARM64_BUILD))/test-results.xml
