@@ -1,7 +1,7 @@
 #!/bin/sh
 # The one line that ends `make test`: the suites that ran, their tests passed
-# and failed, the fuzz targets' findings and the arm64 pictures compared
-# with the x86-64 program's, from the results each step leaves behind
+# and failed, the fuzz targets' findings and the arm64 pictures and edge
+# scenes compared with the x86-64 program's, from the results each step leaves behind
 # (test-results.xml of ctest, fuzz-runs/summary, pictures.log).
 #   tools/test_summary.sh BUILD SANITIZE_BUILD FUZZ_BUILD ARM64_BUILD
 set -u
@@ -33,6 +33,8 @@ if [ -f "$4/pictures.log" ]; then
   pictures=$(sed -n 's/.*: \([0-9]*\) pictures against .*/\1/p; s/^\([0-9]*\) pictures against .*/\1/p' "$4/pictures.log" | tail -n 1)
   differ=$(sed -n 's/.*pictures against .*: \([0-9]*\) pixels differ.*/\1/p' "$4/pictures.log" | tail -n 1)
   line="$line; arm64: ${pictures:-0} pictures compared, ${differ:-?} pixels differ"
+  edge=$(sed -n 's/^[0-9]*: //; s/^\([0-9]*\) edge scenes against .*: \([0-9]*\) exit statuses equal.*, \([0-9]*\) pixels differ.*/\1 edge scenes, \2 exit statuses equal, \3 pixels differ/p' "$4/pictures.log" | tail -n 1)
+  [ -z "$edge" ] || line="$line; $edge"
 else
   line="$line; arm64: not run"
 fi
