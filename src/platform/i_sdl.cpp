@@ -163,8 +163,10 @@ class WindowDisplay final : public Window {
     PresentText();
   }
 
+  // Nothing is drawn on a window destroyed from outside: a renderer's
+  // present to it may never return.
   void PresentText() {
-    if (!stale_ || !renderer_) return;
+    if (!stale_ || !renderer_ || windowGone) return;
     if (!textTexture_) {
       textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                        TextScreen::width, TextScreen::height);
@@ -207,7 +209,7 @@ class WindowDisplay final : public Window {
   // size the renderer draws at now, whatever the window manager made of
   // the window.
   void Present(const Frame& frame, bool urgent) override {
-    if (!texture_ || !graphics_) return;
+    if (!texture_ || !graphics_ || windowGone) return;
     shown_ = &frame;
     const Uint32 now = SDL_GetTicks();
     if (!urgent && now - lastPresent_ < presentInterval) return;
