@@ -32,6 +32,9 @@ std::vector<std::string> LayerFaults(const fs::path& root) {
   const std::regex include(R"(^\s*#\s*include\s*"([^/"]+)/([^"]+)\")");
   const std::regex systemHeader(
       R"(^\s*#\s*include\s*<((sys|linux|arpa|netinet)/[^>]+|unistd\.h|dirent\.h|fcntl\.h|pthread\.h|termios\.h|signal\.h|dlfcn\.h|poll\.h|emscripten[^>]*|SDL[^>]*)>)");
+  // A header named by a macro: which file it is, the build decides, out of
+  // the layers' sight.
+  const std::regex macroInclude(R"(^\s*#\s*include\s+[A-Za-z_])");
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const fs::path relative = fs::relative(entry.path(), root);
@@ -52,6 +55,9 @@ std::vector<std::string> LayerFaults(const fs::path& root) {
       if (!machine && std::regex_search(line, m, systemHeader)) {
         faults.push_back(where + ": " + folder + " includes the system header <" + m[1].str() +
                          ">, which only platform and fronts may");
+      }
+      if (std::regex_search(line, macroInclude)) {
+        faults.push_back(where + ": " + folder + " includes a header named by a macro");
       }
       if (!std::regex_search(line, m, include)) continue;
       const std::string target = m[1];
@@ -92,6 +98,7 @@ TEST(Layers, APlantedUpwardIncludeCycleOrSystemHeaderIsFound) {
   write("render/h.h", "#include <pthread.h>\n");
   write("platform/i_k.cpp", "#include <sys/stat.h>\n");                            // fine
   write("fronts/m.cpp", "#include <dirent.h>\n");                                  // fine
+  write("render/n.cpp", "#include \"render/b.h\"\n#  include ORBELINE_CHOSEN_HEADER\n");
   auto faults = LayerFaults(tree.path);
   std::sort(faults.begin(), faults.end());
   const std::vector<std::string> expected = {
@@ -103,6 +110,7 @@ TEST(Layers, APlantedUpwardIncludeCycleOrSystemHeaderIsFound) {
       "geometry/a.h:1: geometry includes render, which is not below it",
       "reference/c.h:1: reference includes platform, which is not below it",
       "render/h.h:1: render includes the system header <pthread.h>, which only platform and fronts may",
+      "render/n.cpp:2: render includes a header named by a macro",
   };
   EXPECT_EQ(faults, expected);
 }

@@ -4,6 +4,10 @@
 
 #include "base/fault.h"
 
+#if defined(ORBELINE_SOFT_EXTENDED)
+#include "arith/extended_soft.h"
+#endif
+
 namespace orbeline {
 
 void ConversionOverflow(const char* where) { throw Fault("Overflow", where); }
@@ -27,16 +31,16 @@ void ClearMachineFlags() {}
 
 }  // namespace
 
-#if defined(ORBELINE_SOFT_EXTENDED) && !defined(ORBELINE_ARITHMETIC_HEADER)
+#if defined(ORBELINE_SOFT_EXTENDED)
 // The soft type's sticky flags stand for the x87 unit's (a counting build
 // brings its own type, and has only the machine's flags).
 void ClearArithmetic() {
-  softFlags &= ~(softOverflow | softDivisionByZero);
+  if constexpr (softFlagsInUse) softFlags &= ~(softOverflow | softDivisionByZero);
   ClearMachineFlags();
 }
 
 void CheckArithmetic(const char* where) {
-  const unsigned soft = softFlags;
+  const unsigned soft = softFlagsInUse ? unsigned(softFlags) : 0u;
   const int raised = RaisedMachineFlags();
   ClearArithmetic();
   if ((soft & softDivisionByZero) || MachineDivisionByZero(raised)) throw Fault("Division by zero", where);

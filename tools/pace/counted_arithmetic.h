@@ -2,7 +2,7 @@
 // the 64-bit significand of long double and Real as single precision, so
 // the steps take the very branches they take in the program, while each
 // operation adds one to its kind. A build of the plain renderer with these
-// types (ORBELINE_ARITHMETIC_HEADER) counts what each of its steps costs.
+// types (its arith/working_types.h, tools/pace/seam/) counts what each of its steps costs.
 //
 // What counts as what, as a period FPU runs the steps:
 //   load       a single, an integer or a constant entering the working
@@ -240,5 +240,8 @@ inline Real floorf(Real v) {
 }
 // The program's quick form of int16_t(floorf(v)), counted as that.
 inline int16_t FloorToInt(Real v) { return int16_t(floorf(v)); }
+
+// Only the machine's flags: the counting types raise no sticky flags of their own.
+inline constexpr bool softFlagsInUse = false;
 
 }  // namespace orbeline

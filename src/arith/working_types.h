@@ -1,0 +1,56 @@
+// The program's working types: X, the working precision of every
+// expression, and Real, the single precision of every stored real.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Where long double is not the x87 format (64-bit ARM, WebAssembly), a
+// software type with the same bits; ORBELINE_SOFT_EXTENDED asks for it
+// anywhere. The build's configure step makes the choice and says which.
+#if !defined(ORBELINE_SOFT_EXTENDED) && \
+    !((defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64)
+#define ORBELINE_SOFT_EXTENDED 1
+#endif
+
+#if defined(ORBELINE_SOFT_EXTENDED)
+#include "arith/extended_soft.h"
+
+namespace orbeline {
+using Real = float;
+using X = SoftExtended;  // with Sqrt, Atan, Nearest and FloorX beside it
+// The soft type's sticky flags stand for the x87 unit's.
+inline constexpr bool softFlagsInUse = true;
+}  // namespace orbeline
+#else
+
+namespace orbeline {
+
+using Real = float;
+using X = long double;
+static_assert(std::numeric_limits<X>::digits == 64,
+              "the arithmetic needs a long double with a 64-bit significand");
+
+inline X Sqrt(X v) { return sqrtl(v); }
+inline X Atan(X v) { return atanl(v); }
+// Nearest whole number, a tie to the even one (the default rounding mode).
+inline X Nearest(X v) { return rintl(v); }
+inline X FloorX(X v) { return floorl(v); }
+inline constexpr bool softFlagsInUse = false;
+
+}  // namespace orbeline
+#endif
+
+namespace orbeline {
+
+// The low 16 bits of the 32-bit floor of v: truncated, then one down for a
+// negative fraction. Outside the 32-bit range and for a NaN the truncation
+// is the lowest 32-bit integer, as x86-64's conversion gives it; C++ leaves
+// that case open (64-bit ARM saturates), so it is written out here.
+inline int16_t FloorToInt(Real v) {
+  const int32_t t = v >= -0x1p31f && v < 0x1p31f ? int32_t(v) : std::numeric_limits<int32_t>::min();
+  return int16_t(uint32_t(t) - uint32_t(v < Real(t)));
+}
+
+}  // namespace orbeline
