@@ -227,8 +227,12 @@ TEST(FrameCycle, ClockSpansAcrossMidnight) {
 }
 
 // With several threads the demo renders a picture in batches with a key
-// poll before each, the first batch one row a thread: a key is seen within
-// every picture, the first and one after a picture that took 0.00 s.
+// poll before each: a key is seen within every picture, the first and one
+// after a picture that took 0.00 s. The first picture's first batch is one
+// row a thread, so it polls again before it is done; a later picture's
+// first batch holds the rows that took a quarter of a batch's time at the
+// last picture's pace, which may be all of them on a quick machine, so
+// only its first poll is sure to come while it is under way.
 TEST(Session, KeyIsSeenWithinEveryPictureWithThreads) {
   // Readings: picture 1 starts, ends (0.00 s), its pause starts, the pause
   // ends at once (2.5 s); picture 2 starts.
@@ -237,14 +241,15 @@ TEST(Session, KeyIsSeenWithinEveryPictureWithThreads) {
     ScriptedPlatform platform;
     platform.clock = {0, 0, 0, 2.5f};
     int pollsInPicture = 0;
-    platform.key = [&] { return platform.readings >= pictureStart && ++pollsInPicture == 2; };
+    const int keyAtPoll = pictureStart == 1 ? 2 : 1;
+    platform.key = [&] { return platform.readings >= pictureStart && ++pollsInPicture == keyAtPoll; };
     Options options;
     options.seed = 1.0;
     options.mapFolders = {GOLDEN_DIR};
     options.threads = 4;
     EXPECT_EQ(RunDemo(platform, options), 0);
     EXPECT_EQ(platform.readings, pictureStart) << "the picture was done before the key was seen";
-    EXPECT_EQ(pollsInPicture, 2);
+    EXPECT_EQ(pollsInPicture, keyAtPoll);
     EXPECT_EQ(platform.calls.back(), "mode text");
   }
 }
