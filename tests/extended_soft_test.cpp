@@ -249,6 +249,41 @@ TEST(SoftExtended, NaNResultsGiveTheX87Bits) {
   ExpectSameBinary("/", std::divides<S>(), std::divides<L>(), pairs);
 }
 
+// A float's NaN, which the type keeps as a double: the same bits as the
+// unit's after every operation, unordered, and a float again without the
+// overflow flag.
+TEST(SoftExtended, FloatNaNsActAsTheUnitsNaNs) {
+  Operands o(13);
+  int failures = 0;
+  for (int i = 0; i < 20000 && failures < 5; ++i) {
+    uint32_t bits = 0x7F800000u | uint32_t(o.Bits() >> 41) | (o.Range(0, 1) ? 0x80000000u : 0);
+    if ((bits & 0x7FFFFF) == 0) bits |= 1;
+    volatile float f = std::bit_cast<float>(bits);
+    // A signalling one may come back unquieted: the compiler takes float to
+    // double and back for no change (it assumes no signalling NaNs, here
+    // and in the x87 build alike).
+    const bool quiet = bits & 0x400000;
+    const float g = float(o.Float());
+    const S sf(f), sg(g);
+    volatile L lf = f, lg = g;
+    ClearFlags();
+    const float nativeFloat = float(lf);
+    const unsigned expectedFlags = NativeFlags();
+    const float softFloat = float(sf);
+    const bool same = SameBits(L(sf + sg), lf + lg) && SameBits(L(sg - sf), lg - lf) &&
+                      SameBits(L(sf * sg), lf * lg) && SameBits(L(sg / sf), lg / lf) &&
+                      SameBits(L(sf.Sqrt()), sqrtl(lf)) && SameBits(L(sf.Nearest()), rintl(lf)) &&
+                      (quiet ? std::bit_cast<uint32_t>(softFloat) == std::bit_cast<uint32_t>(nativeFloat)
+                             : std::isnan(softFloat)) &&
+                      SoftFlags() == expectedFlags && sf.IsNaN() && !(sf == sf) && sf != sf &&
+                      !(sf < sg) && !(sf >= sg) && !(sg <= sf) && !(sg > sf);
+    if (!same) {
+      ADD_FAILURE() << "float NaN " << std::hex << bits;
+      ++failures;
+    }
+  }
+}
+
 // WebAssembly's wide product, from 32-bit halves, against the compiler's
 // 128-bit one: full operands, and ones with a low half of zero (floats'
 // significands), which take the two-product path.

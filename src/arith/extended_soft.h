@@ -34,13 +34,10 @@ class SoftExtended {
   static constexpr uint64_t topBit = Fields::topBit;
 
   constexpr SoftExtended() = default;
-  ORBELINE_SOFT_INLINE SoftExtended(float v) {
-    if (ORBELINE_SOFT_LIKELY(v == v)) {
-      bits_ = __builtin_bit_cast(uint64_t, double(v));
-    } else {
-      *this = From(Fields(v));  // a NaN, quieted as the unit loads it
-    }
-  }
+  // A float NaN too is kept as the double the machine makes of it: quiet,
+  // its payload kept, as the unit loads it (the double paths below let it
+  // through to the fields, where its bits stay those of the unit).
+  ORBELINE_SOFT_INLINE SoftExtended(float v) : bits_(__builtin_bit_cast(uint64_t, double(v))) {}
   ORBELINE_SOFT_INLINE SoftExtended(double v) {
     if (ORBELINE_SOFT_LIKELY(v == v)) {
       bits_ = __builtin_bit_cast(uint64_t, v);
@@ -73,7 +70,7 @@ class SoftExtended {
       // Both round the same value correctly; only the overflow flag is the
       // unit's to add.
       const float f = float(Double());
-      if (ORBELINE_SOFT_LIKELY(__builtin_fabsf(f) <= 0x1.fffffep127f) || __builtin_isinf(Double())) return f;
+      if (ORBELINE_SOFT_LIKELY(__builtin_fabsf(f) <= 0x1.fffffep127f) || !__builtin_isfinite(Double())) return f;
       softFlags |= softOverflow;
       return f;
     }
@@ -99,7 +96,7 @@ class SoftExtended {
     }
   }
 
-  bool IsNaN() const { return fields_ && ToFields().IsNaN(); }
+  bool IsNaN() const { return fields_ ? ToFields().IsNaN() : Double() != Double(); }
   bool IsInf() const { return fields_ ? ToFields().IsInf() : __builtin_isinf(Double()); }
   bool IsZero() const { return fields_ ? ToFields().IsZero() : Double() == 0; }
   bool Negative() const { return fields_ ? ToFields().Negative() : bits_ >> 63; }
@@ -151,7 +148,7 @@ class SoftExtended {
   ORBELINE_SOFT_INLINE static int Compare(SoftExtended a, SoftExtended b) {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       const double x = a.Double(), y = b.Double();
-      return x < y ? -1 : x > y ? 1 : 0;  // no NaN is kept as a double
+      return x < y ? -1 : x > y ? 1 : x == y ? 0 : 2;  // 2: a float's NaN
     }
     return Fields::Compare(a.ToFields(), b.ToFields());
   }
