@@ -28,7 +28,8 @@ FUZZ_SECONDS ?= 60
 # the terminal (tmux) and browser tests, which test no arithmetic (and the
 # window, which is not built), and the runs under address-space limits,
 # which qemu's code buffer alone exceeds. The renderer against the plain
-# one runs 24 pictures a seed there instead of 220, and the time model's
+# one runs 24 pictures a seed there instead of 220, a frame's scene file is
+# re-rendered for 8 frames instead of 40, and the time model's
 # table, which no CPU changes, is recounted only natively. Against the
 # x86-64 program: its pictures of the demo's scenes, and 300 generated edge
 # scenes (tests/edge_scenes.h), their exit statuses and messages too.
@@ -102,7 +103,7 @@ test-arm64: build
 	@$(MAKE) --no-print-directory deps EXTRA="$(ARM64_PACKAGES)"
 	cmake --preset arm64 -B $(ARM64_BUILD) -DORBELINE_REFERENCE_PROGRAM=$(abspath $(BUILD))/orbeline >/dev/null
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
-	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|_match_reference_build$$' \
+	cd $(ARM64_BUILD) && ORBELINE_FAST_PATH_FRAMES=24 ORBELINE_REPRODUCED_FRAMES=8 ctest --output-on-failure -j $(JOBS) -E '$(ARM64_LEFT_OUT)|_match_reference_build$$' \
 	  --output-junit $(abspath $(ARM64_BUILD))/test-results.xml
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -V -j $(JOBS) -R '_match_reference_build$$' >pictures.log; \
 	  status=$$?; grep -E 'pixels differ' pictures.log | sed 's/^[0-9]*: /arm64 against x86-64: /'; \

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -307,9 +308,12 @@ TEST(CommandLine, FramesAreReproducibleFilesWithTheirScenes) {
 // Each frame's scene file alone gives that frame again, pixel for pixel,
 // far floor noise included: at a pace even the time text is the same. A file
 // without the random state reads as before, its noise from the clock.
+// ORBELINE_REPRODUCED_FRAMES sets the frames (40): an emulated build runs
+// fewer, each run of the program being many times slower there.
 TEST(CommandLine, EachFramesSceneFileGivesItsPicture) {
   Folder folder;
-  constexpr int frames = 40;
+  const char* framesSet = std::getenv("ORBELINE_REPRODUCED_FRAMES");
+  const int frames = framesSet ? std::max(2, std::atoi(framesSet)) : 40;
   ASSERT_EQ(Orbeline(folder.path, {"--frames", std::to_string(frames), "--seed", "3", "--pace", "486dx2-66",
                                    "--output", "f"}).status, 0);
   long differing = 0;
