@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen/terminal_cells.h"
+#include "sgr_colours.h"
 
 namespace orbeline {
 namespace {
@@ -16,8 +17,9 @@ namespace {
 // The little a terminal needs to understand of what the encoder sends:
 // clearing, cursor moves, colours in 24 bits, of the 256-colour palette and
 // of the 16, the upper-half block and ASCII characters. A colour is kept as
-// 0xRRGGBB, palette + n or basic + n.
-constexpr long palette = 0x1000000, basic = 0x2000000;
+// test::ApplySgrColours keeps it.
+using test::basic;
+using test::palette;
 struct TerminalModel {
   struct Cell {
     long upper = -1, lower = -1;  // -1: blank, in the default colours
@@ -63,23 +65,7 @@ struct TerminalModel {
           cells.assign(cells.size(), Cell{});
           break;
         case 'm':
-          for (size_t k = 0; k < p.size(); ++k) {
-            if (p[k] == 0) {
-              foreground = background = -1;
-            } else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-              (p[k] == 38 ? foreground : background) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
-              k += 4;
-            } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-              (p[k] == 38 ? foreground : background) = palette + p[k + 2];
-              k += 2;
-            } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
-              foreground = basic + (p[k] >= 90 ? p[k] - 90 + 8 : p[k] - 30);
-            } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
-              background = basic + (p[k] >= 100 ? p[k] - 100 + 8 : p[k] - 40);
-            } else {
-              return why = "an unknown colour", false;
-            }
-          }
+          if (!test::ApplySgrColours(p, foreground, background)) return why = "an unknown colour", false;
           break;
       }
       i = end + 1;

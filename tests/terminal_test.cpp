@@ -19,6 +19,7 @@
 
 #include "palette/ramp_palette.h"
 #include "screen/terminal_cells.h"
+#include "sgr_colours.h"
 #include "support.h"
 
 namespace orbeline {
@@ -47,9 +48,7 @@ const std::string tmuxCommand = "env -u TMUX tmux";
 
 bool HaveTmux() { return std::system((tmuxCommand + " -V >/dev/null 2>&1").c_str()) == 0; }
 
-// A colour as the cells keep it: 0xRRGGBB, palette + n of the 256-colour
-// palette, basic + n of the 16, or -1 for the terminal's default colour.
-constexpr long palette = 0x1000000, basic = 0x2000000;
+// A colour as the cells keep it: as ApplySgrColours keeps it.
 struct Cell {
   std::string text;
   long upper = -1, lower = -1;
@@ -77,22 +76,7 @@ Screen ParseCapture(const std::string& capture) {
           p.push_back(semi == at ? 0 : std::stol(params.substr(at, semi - at)));
           at = semi + 1;
         }
-        for (size_t k = 0; k < p.size(); ++k) {
-          if (p[k] == 0) foreground = background = -1;
-          else if (p[k] == 39) foreground = -1;
-          else if (p[k] == 49) background = -1;
-          else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-            (p[k] == 38 ? foreground : background) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
-            k += 4;
-          } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-            (p[k] == 38 ? foreground : background) = palette + p[k + 2];
-            k += 2;
-          } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
-            foreground = basic + (p[k] >= 90 ? p[k] - 90 + 8 : p[k] - 30);
-          } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
-            background = basic + (p[k] >= 100 ? p[k] - 100 + 8 : p[k] - 40);
-          }
-        }
+        ApplySgrColours(p, foreground, background);  // what tmux sends besides is no colour
       }
       i = end + 1;
     } else {
