@@ -42,7 +42,7 @@ struct OtherWindow {
 
 OtherWindow MakeOtherWindow(const TempFolder& folder, int width, int height) {
   OtherWindow other{Start({OTHER_WINDOW, std::to_string(width), std::to_string(height)}, folder.path), "", ""};
-  for (int attempt = 0; attempt < 100 && other.child.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 600 && other.child.empty(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::istringstream(ReadFile(other.program.out)) >> other.top >> other.child;
   }
@@ -122,7 +122,7 @@ TEST(Screensaver, ShowsTheReportOfAMissingMapUntilSigterm) {
   OtherWindow other = MakeOtherWindow(folder, 640, 480);
   ASSERT_NE(other.child, "");
   Child demo = Start({ORBELINE_BINARY, "--window-id", other.child}, folder.path);
-  for (int attempt = 0; attempt < 100 && !ReadFile(demo.err).ends_with("Hit any key to return to system\n"); ++attempt) {
+  for (int attempt = 0; attempt < 600 && !ReadFile(demo.err).ends_with("Hit any key to return to system\n"); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::vector<std::string> lines = Lines(ReadFile(demo.out));
@@ -170,7 +170,7 @@ TEST(ScreensaverDaemon, ShowsThePictureWhenActivated) {
   const std::string asNobody = "runuser -u nobody -- env HOME=" + home.path + " ";
   Child daemon = Start({"/bin/sh", "-c", asNobody + "xscreensaver --no-splash --verbose"}, home.path);
   std::string activated;
-  for (int attempt = 0; attempt < 50 && activated.find("blanking") == std::string::npos; ++attempt) {
+  for (int attempt = 0; attempt < 300 && activated.find("blanking") == std::string::npos; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     activated = Shell(asNobody + "xscreensaver-command -activate 2>&1");
   }

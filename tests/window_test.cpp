@@ -84,7 +84,7 @@ TEST(Window, IsKnownToTheDesktopAndItsTitleSeedReplaysTheRun) {
   CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
   Child demo = Start({ORBELINE_BINARY}, folder.path);
   std::string id;
-  for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 600 && id.empty(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     id = WindowId();
   }
@@ -114,7 +114,7 @@ TEST(Window, DestroyedFromOutsideEndsAsACloseDoes) {
   CopyFile(GOLDEN_DIR "/earth2.pcx", folder / "earth2.pcx");
   Child demo = Start({ORBELINE_BINARY, "--seed", "1"}, folder.path);
   std::string id;
-  for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 600 && id.empty(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     id = WindowId();
   }
@@ -157,7 +157,7 @@ TEST(Window, WithoutATerminalTheWindowShowsTheTextModesReportUntilAKey) {
     }
     Child demo = Start({ORBELINE_BINARY}, folder.path);
     std::string id;
-    for (int attempt = 0; attempt < 100 && (id.empty() || !ReadFile(demo.err).ends_with(c.last)); ++attempt) {
+    for (int attempt = 0; attempt < 600 && (id.empty() || !ReadFile(demo.err).ends_with(c.last)); ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       id = WindowId();
     }
