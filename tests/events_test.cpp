@@ -22,7 +22,10 @@ struct Observing : reference::Exhaustive {
   static bool ShadowMayHit(const LampSphere&, const Vector&, Real, const RayStart*) {
     return ++towardsLamps;
   }
-  static bool MirrorMayHit(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return ++alongMirrors; }
+  static unsigned MirrorMayHit(const SphereLanes&, const Vector&, const Vector&, float, const RayStart&) {
+    alongMirrors += sphereCount;
+    return (1u << sphereCount) - 1;
+  }
 };
 
 class Events : public testing::Test {

@@ -138,8 +138,26 @@ TEST(CheapTests, MirrorRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
       ++leftOut;
       ASSERT_FALSE(ExactMayHit(point, direction, 1, s)) << "mirror ray " << k;
     }
+    // The same ray against three spheres at once, this one in a lane of its
+    // own: each lane leaves out what the test of that sphere alone does.
+    Sphere three[sphereCount] = {draw.RandomSphere(500), draw.RandomSphere(500), draw.RandomSphere(500)};
+    three[k % sphereCount] = s;
+    SphereLanes lanes;
+    PutInLanes(three, lanes);
+    const unsigned may = MirrorLinesMayHit(point, direction, dd, lanes);
+    ASSERT_EQ(may >> sphereCount, 0u) << "mirror ray " << k;
+    for (int i = 0; i < sphereCount; ++i) {
+      ASSERT_EQ(bool(may >> i & 1), MirrorLineMayHit(point, direction, dd, three[i])) << "mirror ray " << k;
+    }
   }
   EXPECT_GT(leftOut, rays / 20);
+}
+
+TEST(CheapTests, SpheresNotPutInLanesLeaveNoMirrorRayOut) {
+  const SphereLanes unset;
+  for (const Vector& point : {Vector{0, 0, 0}, Vector{1e30f, -1e30f, 5}, Vector{160, 100, -160}}) {
+    EXPECT_EQ(MirrorLinesMayHit(point, {0, 0, 1}, 1, unset), (1u << sphereCount) - 1);
+  }
 }
 
 }  // namespace

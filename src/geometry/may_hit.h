@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "scene/scene.h"
 
@@ -91,6 +92,37 @@ inline bool MirrorLineMayHit(const Vector& origin, const Vector& d, float dd, co
   const float quarterDisc = t * t - (ww - rr);
   const float least = 0x1p-18f * (t * t + ww * (1 + dd) + rr + 1);
   return !(quarterDisc < -least);
+}
+
+// The three spheres side by side, one lane each, for the tests of one ray
+// against all of them at once: the centres and radii squared in float. The
+// fourth lane is never reported. The default leaves no ray out.
+using FloatLanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+struct SphereLanes {
+  FloatLanes x{}, y{}, z{}, radiusSq{INFINITY, INFINITY, INFINITY, INFINITY};
+};
+inline void PutInLanes(const Sphere (&spheres)[sphereCount], SphereLanes& lanes) {
+  static_assert(sphereCount <= 4);
+  for (int i = 0; i < sphereCount; ++i) {
+    lanes.x[i] = float(spheres[i].centre.x), lanes.y[i] = float(spheres[i].centre.y);
+    lanes.z[i] = float(spheres[i].centre.z), lanes.radiusSq[i] = float(spheres[i].radiusSq);
+  }
+}
+
+// MirrorLineMayHit against every sphere at once: each lane takes the very
+// float steps of that test, so it leaves out the same spheres. Bit i:
+// sphere i may be hit.
+inline unsigned MirrorLinesMayHit(const Vector& origin, const Vector& d, float dd, const SphereLanes& s) {
+  const FloatLanes wx = float(origin.x) - s.x, wy = float(origin.y) - s.y, wz = float(origin.z) - s.z;
+  const float dx = float(d.x), dy = float(d.y), dz = float(d.z);
+  const FloatLanes ww = wx * wx + wy * wy + wz * wz, t = dx * wx + dy * wy + dz * wz;
+  const FloatLanes quarterDisc = t * t - (ww - s.radiusSq);
+  const FloatLanes least = 0x1p-18f * (t * t + ww * (1 + dd) + s.radiusSq + 1);
+  const IntLanes missed = quarterDisc < -least;  // all ones where the line passes far
+  unsigned may = 0;
+  for (int i = 0; i < sphereCount; ++i) may |= unsigned(missed[i] + 1) << i;
+  return may;
 }
 
 // The margin of the tests of runs of points against a sphere, per unit of

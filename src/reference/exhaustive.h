@@ -15,7 +15,9 @@ struct Exhaustive {
   static bool ShadowMayHit(const LampSphere&, const Vector&, Real, const RayStart*) {
     return true;
   }
-  static bool MirrorMayHit(const Vector&, const Vector&, float, const Sphere&, const RayStart*) { return true; }
+  static unsigned MirrorMayHit(const SphereLanes&, const Vector&, const Vector&, float, const RayStart&) {
+    return (1u << sphereCount) - 1;
+  }
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
 };
 

@@ -62,6 +62,7 @@ template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vecto
 // line passes B farther than ShadowLineMayHit's margin (taken twice): the angle
 // between the two centre lines, less thetaA, bounds the angle to B's line.
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows) {
+  PutInLanes(scene.spheres, shadows.lanes);
   for (int l = 0; l < lightCount; ++l) {
     const Vector& lamp = scene.lights[l].position;
     double axis[sphereCount][3], length[sphereCount];

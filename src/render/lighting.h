@@ -27,11 +27,13 @@ Real AddLight(Real total, Real term);
 Real ClampLight(Real total);
 
 // For points on each sphere, per lamp, the spheres that may shadow them
-// (the sphere itself always among them), and how each lamp sees each
-// sphere, found once per scene.
+// (the sphere itself always among them), how each lamp sees each sphere,
+// and the spheres side by side for the tests of mirror rays, found once
+// per scene.
 struct SphereShadows {
   unsigned onSphere[sphereCount][lightCount];
   LampSphere fromLamp[lightCount][sphereCount];
+  SphereLanes lanes;
 };
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows);
 // Every sphere a candidate on every sphere, no ray left out: right for any

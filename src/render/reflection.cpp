@@ -3,8 +3,8 @@
 namespace orbeline {
 
 template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&, Real&,
-                                         Real&, const RayStart&, NoEvents&);
+                                         Real&, const RayStart&, unsigned, NoEvents&);
 template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&, Real&,
-                                         Real&, const RayStart&, RowEvents&);
+                                         Real&, const RayStart&, unsigned, RowEvents&);
 
 }  // namespace orbeline

@@ -10,21 +10,28 @@
 
 namespace orbeline {
 
-// The sphere nearest along the mirror ray from point, which lies where
-// from says, -1 for none; inlined into the bounce loop, as NearestRoot is.
-template <class Policy, class Tally>
-[[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, const Vector& point,
-                                                     const Vector& direction, const RayStart& from,
-                                                     Real& nearestDistance, Tally& tally) {
-  tally.Add(Event::mirrorRay);
-  const EventSpan span(Event::mirrorRay);
+// The spheres that may give the mirror ray from point a usable root.
+template <class Policy>
+[[gnu::always_inline]] inline unsigned MirrorCandidates(const SphereShadows& shadows, const Vector& point,
+                                                        const Vector& direction, const RayStart& from) {
   const float dd = float(direction.x) * float(direction.x) + float(direction.y) * float(direction.y) +
                    float(direction.z) * float(direction.z);
+  return Policy::MirrorMayHit(shadows.lanes, point, direction, dd, from);
+}
+
+// The sphere nearest along the mirror ray among tried, the spheres that
+// may give it a usable root, -1 for none; inlined into the bounce loop, as
+// NearestRoot is.
+template <class Tally>
+[[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, unsigned tried, const Vector& point,
+                                                     const Vector& direction, Real& nearestDistance,
+                                                     Tally& tally) {
+  tally.Add(Event::mirrorRay);
+  const EventSpan span(Event::mirrorRay);
   return NearestRoot(
-      everySphere,
+      tried,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
-        if (!Policy::MirrorMayHit(point, direction, dd, s, i == from.sphere ? &from : nullptr)) return false;
         const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
         b = Real(2 * Dot(direction, w));
         c = Real(Dot(w, w) - s.radiusSq);
@@ -35,12 +42,13 @@ template <class Policy, class Tally>
 
 // Adds the mirror's share of the light at each mirrored sphere hit to
 // accumulated; point and direction move to each new hit, depth counts the
-// bounces. shadows: the shadow candidates of points on each sphere; from:
-// where point lies on a sphere, if it does; the events go to tally.
+// bounces. shadows: the shadow candidates of points on each sphere; start:
+// where point lies on a sphere, if it does; tried: MirrorCandidates of the
+// first mirror ray; the events go to tally.
 template <class Policy, class Tally>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
                      Vector& direction, Real& accumulated, Real& depth, const RayStart& start,
-                     Tally& tally) {
+                     unsigned tried, Tally& tally) {
   const Scene& scene = world.scene;
   const RayStart* from = &start;
   SurfaceHit hit;
@@ -48,8 +56,10 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
   // arguments would be.
   for (;;) {
     if (accumulated >= 255 || depth > 3) return;
+    // After a bounce the mirror ray starts at the hit.
+    if (from == &hit.start) tried = MirrorCandidates<Policy>(shadows, point, direction, *from);
     Real nearestDistance = 9999;
-    const int nearest = NearestAlongMirror<Policy>(scene, point, direction, *from, nearestDistance, tally);
+    const int nearest = NearestAlongMirror(scene, tried, point, direction, nearestDistance, tally);
     if (nearest < 0) return;
     tally.Add(Event::mirrorBounce);
     const EventSpan span(Event::mirrorBounce);
@@ -70,12 +80,13 @@ template <class Policy = Shortcuts>
 void TraceReflection(const World& world, const SphereShadows& shadows, Vector& point,
                      Vector& direction, Real& accumulated, Real& depth, const RayStart& start = {}) {
   NoEvents none;
-  TraceReflection<Policy>(world, shadows, point, direction, accumulated, depth, start, none);
+  TraceReflection<Policy>(world, shadows, point, direction, accumulated, depth, start,
+                          MirrorCandidates<Policy>(shadows, point, direction, start), none);
 }
 
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                Real&, Real&, const RayStart&, NoEvents&);
+                                                Real&, Real&, const RayStart&, unsigned, NoEvents&);
 extern template void TraceReflection<Shortcuts>(const World&, const SphereShadows&, Vector&, Vector&,
-                                                Real&, Real&, const RayStart&, RowEvents&);
+                                                Real&, Real&, const RayStart&, unsigned, RowEvents&);
 
 }  // namespace orbeline

@@ -30,10 +30,17 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   SurfaceHit hit;
   const Real light = ShadeSurface<Policy>(world.scene, shadows, index, eye, ray, t, hit, tally);
   Real reflectedLight = 0;
+  // A mirror ray that no sphere can give a usable root adds nothing: the
+  // tracer would find that at once.
   if (light < 255) {
-    Real bounceDepth = 0;
-    TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth, hit.start,
-                            tally);
+    const unsigned tried = MirrorCandidates<Policy>(shadows, hit.point, hit.mirror, hit.start);
+    if (tried == 0) {
+      tally.Add(Event::mirrorRay);
+    } else {
+      Real bounceDepth = 0;
+      TraceReflection<Policy>(world, shadows, hit.point, hit.mirror, reflectedLight, bounceDepth,
+                              hit.start, tried, tally);
+    }
   }
   Real pixelShade = AddMirrored(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;

@@ -6,10 +6,13 @@
 //   ShadowMayHit(view, toLight, dist, leaving)
 //                                  false: the sphere does not block the lamp
 //                                  (view: how the lamp sees the sphere)
-//   MirrorMayHit(origin, direction, dd, sphere, leaving)
-//                                  false: the mirror ray gives no usable root
+//   MirrorMayHit(lanes, origin, direction, dd, from)
+//                                  the spheres (bit i: sphere i) that may give
+//                                  the mirror ray a usable root; lanes: the
+//                                  spheres side by side
 // dd: the direction's squared length, in float. leaving: where the ray
-// starts on that sphere's surface, null when it starts elsewhere, as
+// starts on that sphere's surface, null when it starts elsewhere; from:
+// where it starts, sphere -1 for elsewhere; each as
 //   StartOn(point, sphere, index, start)  sets it for a point of that sphere
 #pragma once
 
@@ -38,9 +41,15 @@ struct Shortcuts {
   static void StartOn(const Vector& point, const Sphere& s, int index, RayStart& start) {
     StartOnSphere(point, s, index, start);
   }
-  static bool MirrorMayHit(const Vector& origin, const Vector& direction, float dd, const Sphere& s,
-                           const RayStart* leaving) {
-    return leaving ? LeavingRayMayHit(*leaving, direction, 1) : MirrorLineMayHit(origin, direction, dd, s);
+  // A mirror ray is tested against the three spheres' lines at once; the
+  // line through the sphere it leaves always meets it, so that sphere gets
+  // the test of rays leaving it instead.
+  static unsigned MirrorMayHit(const SphereLanes& lanes, const Vector& origin, const Vector& direction,
+                               float dd, const RayStart& from) {
+    const unsigned may = MirrorLinesMayHit(origin, direction, dd, lanes);
+    if (from.sphere < 0) return may;
+    const unsigned own = 1u << from.sphere;
+    return LeavingRayMayHit(from, direction, 1) ? may | own : may & ~own;
   }
 };
 
