@@ -184,8 +184,8 @@ std::vector<std::pair<L, L>> Pairs(uint64_t seed, int count) {
     pairs.emplace_back(o.Sparse(-16382, -16300), o.Sparse(-40, 40));
     pairs.emplace_back(o.Sparse(8150, 8192), o.Sparse(8150, 8192));
   }
-  // Doubles, whose products and quotients the type works out in double
-  // precision, and quotients that come out exact.
+  // Doubles, whose quotients the type works out in double precision, and
+  // quotients that come out exact.
   for (int i = 0; i < 100000; ++i) {
     const L a = o.Double(-60, 60), b = o.Double(-60, 60);
     pairs.emplace_back(a, b);

@@ -22,9 +22,8 @@ namespace orbeline {
 // exactly too is done in double: exact results need no rounding, so they
 // are the 64-bit-significand results. A sum is exact when Knuth's TwoSum
 // error term is zero; a product is exact when both significands have at
-// most 26 bits and the product is a normal double, or when Dekker's error
-// term is zero. Any other product, and a quotient or square root of
-// doubles, is the double result refined by its exact error or remainder to
+// most 26 bits and the product is a normal double. A quotient or square
+// root of doubles is the double result refined by its exact remainder to
 // 64 bits (Refine). Everything else (other values, inexact sums and
 // products, NaNs, the ends of the range) goes to the x87 fields.
 class SoftExtended {
@@ -112,15 +111,6 @@ class SoftExtended {
         // exact unless it leaves the normal range (or an operand is zero).
         const uint32_t e = uint32_t(__builtin_bit_cast(uint64_t, p) >> 52) & 0x7FF;
         if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE) || (p == 0 && (x == 0 || y == 0))) return Exact(p);
-      }
-      if (ORBELINE_SOFT_LIKELY(InSplitRange(x) && InSplitRange(y) && InSplitRange(p))) {
-        // Dekker's error term makes x y = p + error exactly: zero, p is the
-        // product; otherwise p refined by it to 64 bits.
-        double product, error;
-        ExactProduct(x, y, product, error);
-        if (error == 0) return Exact(p);
-        SoftExtended result;
-        if (ORBELINE_SOFT_LIKELY(Refine(p, error, result))) return result;
       }
     }
     return From(a.ToFields() * b.ToFields());
