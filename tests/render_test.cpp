@@ -13,6 +13,7 @@
 #include "demo_world.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
+#include "reference/exhaustive.h"
 #include "reference/renderer.h"
 #include "render/camera.h"
 #include "render/floor.h"
@@ -712,6 +713,45 @@ TEST(ShadePixel, SpanDecidesWhetherASphereIsTried) {
 }
 
 // A ray that meets neither a sphere nor the floor leaves the screen as it was.
+// A run's shadow candidates hold every sphere that hides a lamp from a
+// floor point of the run, as the steps that try every sphere find it.
+TEST(PixelCache, BlockShadowCandidatesHoldEverySphereThatShadowsTheRun) {
+  auto world = MakeWorld();
+  auto cache = std::make_unique<PixelCache>();
+  PreparePixelCache(*world, *cache);
+  Random random(7);
+  long shadowedByCandidate = 0;
+  for (int n = 0; n < 6; ++n) {
+    PlaceSpheres(world->scene, random);
+    SphereShadows shadows;
+    FindSphereShadows(world->scene, shadows);
+    for (int r = 0; r < imageRows; ++r) {
+      for (int b = 0; b < PixelCache::blocksPerRow; ++b) {
+        unsigned candidates[lightCount];
+        BlockShadowCandidates(shadows.fromLampLanes, cache->blocks[r][b], candidates);
+        for (int x = b * PixelCache::blockWidth; x < (b + 1) * PixelCache::blockWidth; ++x) {
+          const FloorSample& floor = cache->pixels[r][x].floor;
+          if (floor.kind == FloorSample::noFloor) continue;
+          for (int l = 0; l < lightCount; ++l) {
+            const Vector& lamp = world->scene.lights[l].position;
+            const Vector toLight{lamp.x - floor.point.x, lamp.y - floor.point.y, lamp.z - floor.point.z};
+            for (int i = 0; i < sphereCount; ++i) {
+              NoEvents uncounted;
+              const bool shadowed = Shadowed<reference::Exhaustive>(world->scene, anySphereShadows, l, floor.point,
+                                                                    toLight, floor.lampDistance[l], 1u << i, {},
+                                                                    uncounted);
+              const bool candidate = candidates[l] >> i & 1;
+              ASSERT_TRUE(candidate || !shadowed) << "scene " << n << ", row " << r << ", column " << x;
+              shadowedByCandidate += shadowed;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(shadowedByCandidate, 1000);  // the scenes do cast shadows on the floor
+}
+
 TEST(RenderRow, PixelThatNothingHitsKeepsTheScreen) {
   auto world = MakeWorld();
   const Rows rows(*world);

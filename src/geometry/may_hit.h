@@ -149,6 +149,27 @@ inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
   return view;
 }
 
+// Each lamp with each sphere, lamp first (lane 3 l + i: lamp l, sphere i),
+// two lanes of double at a time, for tests of the same steps on every pair
+// at once: the lamps' views of the spheres, a, aa, |a| and reach. The
+// default is no sphere at all.
+using DoublePair = double __attribute__((vector_size(16)));
+using LongPair = int64_t __attribute__((vector_size(16)));
+constexpr int lampSpherePairs = 3;  // of lanes
+struct LampSphereLanes {
+  DoublePair a[3][lampSpherePairs]{}, aa[lampSpherePairs]{}, length[lampSpherePairs]{},
+      reach[lampSpherePairs]{};
+};
+inline void PutInLanes(const LampSphere (&views)[2][sphereCount], LampSphereLanes& lanes) {
+  static_assert(2 * sphereCount == 2 * lampSpherePairs);
+  for (int lane = 0; lane < 2 * lampSpherePairs; ++lane) {
+    const LampSphere& v = views[lane / sphereCount][lane % sphereCount];
+    const int p = lane / 2, k = lane % 2;
+    for (int d = 0; d < 3; ++d) lanes.a[d][p][k] = v.a[d];
+    lanes.aa[p][k] = v.aa, lanes.length[p][k] = v.length, lanes.reach[p][k] = v.reach;
+  }
+}
+
 // The shadow ray from a point towards the lamp against a sphere, from the
 // distance of the centre to the line through point and lamp: with
 // v = point - lamp, that distance squared is aa - (a.v)^2 / vv, and the

@@ -93,6 +93,8 @@ void FindSphereShadows(const Scene& scene, SphereShadows& shadows) {
       shadows.onSphere[a][l] = candidates;
     }
   }
+  static_assert(lightCount == 2);
+  PutInLanes(shadows.fromLamp, shadows.fromLampLanes);
 }
 
 }  // namespace orbeline

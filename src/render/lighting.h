@@ -33,6 +33,7 @@ Real ClampLight(Real total);
 struct SphereShadows {
   unsigned onSphere[sphereCount][lightCount];
   LampSphere fromLamp[lightCount][sphereCount];
+  LampSphereLanes fromLampLanes;  // fromLamp side by side
   SphereLanes lanes;
 };
 void FindSphereShadows(const Scene& scene, SphereShadows& shadows);

@@ -42,6 +42,12 @@ void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCach
     block.spread[l] = distance > 2 * block.radius ? 1.5708 * block.radius / (distance - block.radius)
                                                   : INFINITY;
   }
+  for (int lane = 0; lane < 2 * lampSpherePairs; ++lane) {
+    const int l = lane / sphereCount, p = lane / 2, k = lane % 2;
+    for (int d = 0; d < 3; ++d) block.laneDirection[d][p][k] = block.lampDirection[l][d];
+    block.laneSpread[p][k] = block.spread[l];
+    block.laneReach[p][k] = runMargin * (block.lampDistance[l] + block.radius);
+  }
 }
 
 }  // namespace
@@ -62,21 +68,27 @@ void PreparePixelCache(const World& world, PixelCache& cache) {
 }
 
 // The spheres left out are farther from every line between the lamp and
-// the block than their radius by more than runMargin of the lengths.
-void BlockShadowCandidates(const LampSphere (&fromLamp)[lightCount][sphereCount],
-                           const PixelCache::Block& block, unsigned (&candidates)[lightCount]) {
-  for (int l = 0; l < lightCount; ++l) {
-    candidates[l] = 0;
-    if (!block.floor) continue;
-    const double* e = block.lampDirection[l];
-    const double blockReach = runMargin * (block.lampDistance[l] + block.radius);
-    for (int i = 0; i < sphereCount; ++i) {
-      const LampSphere& v = fromLamp[l][i];
-      const double ae = v.a[0] * e[0] + v.a[1] * e[1] + v.a[2] * e[2];
-      const double threshold = v.length * block.spread[l] + v.reach + blockReach;
-      if (!(v.aa - ae * ae > threshold * threshold)) candidates[l] |= 1u << i;
-    }
+// the block than their radius by more than runMargin of the lengths: with
+// e the block's direction from the lamp, aa - (a.e)^2 > (|a| spread + reach
+// + runMargin (distance + radius))^2. Every lamp with every sphere at once,
+// each lane taking the same steps.
+void BlockShadowCandidates(const LampSphereLanes& fromLamp, const PixelCache::Block& block,
+                           unsigned (&candidates)[lightCount]) {
+  static_assert(lightCount == 2 && 2 * lampSpherePairs == lightCount * sphereCount);
+  if (!block.floor) {
+    candidates[0] = candidates[1] = 0;
+    return;
   }
+  unsigned may = 0;
+  for (int p = 0; p < lampSpherePairs; ++p) {
+    const DoublePair ae = fromLamp.a[0][p] * block.laneDirection[0][p] + fromLamp.a[1][p] * block.laneDirection[1][p] +
+                          fromLamp.a[2][p] * block.laneDirection[2][p];
+    const DoublePair threshold = fromLamp.length[p] * block.laneSpread[p] + fromLamp.reach[p] + block.laneReach[p];
+    const LongPair apart = fromLamp.aa[p] - ae * ae > threshold * threshold;
+    may |= unsigned(apart[0] + 1) << 2 * p | unsigned(apart[1] + 1) << (2 * p + 1);
+  }
+  candidates[0] = may & everySphere;
+  candidates[1] = may >> sphereCount;
 }
 
 }  // namespace orbeline

@@ -28,14 +28,17 @@ struct PixelCache {
     uint8_t lit[blockWidth];  // with nearOnly: each pixel's colour with both lamps lit
     double radius;
     double lampDirection[lightCount][3], lampDistance[lightCount], spread[lightCount];
+    // The same in the lanes of each lamp with each sphere (LampSphereLanes):
+    // the direction, spread and runMargin of the lengths for the lane's lamp.
+    DoublePair laneDirection[3][lampSpherePairs], laneSpread[lampSpherePairs], laneReach[lampSpherePairs];
   };
   Block blocks[imageRows][blocksPerRow];
 };
 void PreparePixelCache(const World& world, PixelCache& cache);
 
 // Per lamp, the spheres that may shadow some floor point of the block.
-// fromLamp: how each lamp sees each sphere.
-void BlockShadowCandidates(const LampSphere (&fromLamp)[lightCount][sphereCount],
-                           const PixelCache::Block& block, unsigned (&candidates)[lightCount]);
+// fromLamp: how each lamp sees each sphere, side by side.
+void BlockShadowCandidates(const LampSphereLanes& fromLamp, const PixelCache::Block& block,
+                           unsigned (&candidates)[lightCount]);
 
 }  // namespace orbeline

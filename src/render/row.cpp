@@ -24,7 +24,7 @@ void RenderRow(const World& world, const PixelCache& cache, const SphereShadows&
       continue;
     }
     unsigned candidates[lightCount];
-    BlockShadowCandidates(shadows.fromLamp, block, candidates);
+    BlockShadowCandidates(shadows.fromLampLanes, block, candidates);
     // A run of near floor points that no sphere's span holds and no sphere
     // can shadow is lit by both lamps: the colours the cache holds for that.
     static_assert(lightCount == 2);
