@@ -1,5 +1,6 @@
 #include "driver/row_workers.h"
 
+#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -16,6 +17,33 @@ uint64_t Claim(unsigned generation, int count, int next) {
 }
 int ClaimCount(uint64_t claim) { return int(claim >> 16 & 0xFFFF); }
 int ClaimNext(uint64_t claim) { return int(claim & 0xFFFF); }
+
+// How long a thread that has run out of work watches for more before it
+// sleeps. Waking a sleeping thread costs a core some tens of microseconds,
+// as much as a quick picture takes on many cores, while the next batch of
+// a run of pictures comes within a few; after a picture shown on screen
+// the threads sleep, and on a busy machine a watching thread only uses
+// time the picture does not wait for.
+constexpr auto lingerTime = std::chrono::microseconds(200);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Watches value for up to lingerTime; true when it changed from seen.
+template <class T>
+bool Linger(const std::atomic<T>& value, T seen) {
+  const auto until = std::chrono::steady_clock::now() + lingerTime;
+  for (int n = 0;; ++n) {
+    if (value.load(std::memory_order_acquire) != seen) return true;
+    Relax();
+    if (n % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
+  }
+}
 
 }  // namespace
 
@@ -92,7 +120,7 @@ void RowWorkers::TakeRows() {
 void RowWorkers::Work() {
   NameThisThread("orbeline-rows");
   for (unsigned seen = 0;;) {
-    generation_.wait(seen, std::memory_order_acquire);
+    if (!Linger(generation_, seen)) generation_.wait(seen, std::memory_order_acquire);
     seen = generation_.load(std::memory_order_acquire);
     if (stopping_) return;
     TakeRows();
@@ -114,7 +142,7 @@ void RowWorkers::Render(const FrameRenderer& renderer, Frame& frame, int first, 
   generation_.notify_all();
   TakeRows();
   for (int done; (done = done_.load(std::memory_order_acquire)) < count;) {
-    done_.wait(done, std::memory_order_acquire);
+    if (!Linger(done_, done)) done_.wait(done, std::memory_order_acquire);
   }
   if (faulted_.load(std::memory_order_acquire)) std::rethrow_exception(fault_);
   for (int k = 0; k < count; ++k) {
