@@ -2,8 +2,10 @@
 // files whole and in order, and the first write that fails stops the rest.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "base/fault.h"
 #include "fronts/frame_files.h"
@@ -38,13 +40,18 @@ TEST(FrameFiles, WritesEveryPictureWholeAndStopsAtTheFirstFailure) {
   constexpr int pictures = 24, failing = 9;
   for (const int encoders : {1, 4}) {
     SCOPED_TRACE(std::to_string(encoders) + " encoders");
-    test::TempFolder all, failed;
-    {
-      FrameFiles files(encoders);
-      for (int n = 1; n <= pictures; ++n) files.Add(std::move(*Picture(all.path, n)));
-      files.Finish();
+    // One picture alone wakes no encoder as it is added: Finish must.
+    for (const int count : {1, pictures}) {
+      test::TempFolder all;
+      {
+        FrameFiles files(encoders);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the encoders go to sleep
+        for (int n = 1; n <= count; ++n) files.Add(std::move(*Picture(all.path, n)));
+        files.Finish();
+      }
+      for (int n = 1; n <= count; ++n) EXPECT_TRUE(Written(all.path, n)) << n << " of " << count;
     }
-    for (int n = 1; n <= pictures; ++n) EXPECT_TRUE(Written(all.path, n)) << n;
+    test::TempFolder failed;
 
     // The failing picture's folder is missing: the pictures before it are
     // written, none after it is begun, and its fault comes out as it was.

@@ -10,7 +10,14 @@
 
 namespace orbeline {
 
-FrameFiles::FrameFiles(int encoders) : jobs_(2 * size_t(encoders) + 2) {
+// Waking a sleeping thread costs the waker tens of microseconds, as much as
+// a quick picture takes, so the caller wakes an encoder only when none is at
+// work and this many pictures wait, and an encoder that leaves a backlog
+// behind it wakes the next: the caller mostly adds pictures without a wake.
+// Room for a few backlogs keeps it from waiting on the writer.
+constexpr uint64_t wakeBacklog = 2;
+
+FrameFiles::FrameFiles(int encoders) : jobs_(4 * size_t(encoders) + 4 * wakeBacklog) {
   for (int i = 0; i < encoders; ++i) encoders_.push_back(std::make_unique<PngEncoder>());
   try {
     threads_.emplace_back(&FrameFiles::Write, this);
@@ -65,12 +72,14 @@ void FrameFiles::Add(const PictureFiles& files) {
   job.encoded = false;
   lock.lock();
   ++added_;
+  const bool wake = sleeping_ == encoders_.size() && added_ - taken_ >= wakeBacklog;
   lock.unlock();
-  toEncode_.notify_one();
+  if (wake) toEncode_.notify_one();
 }
 
 void FrameFiles::Finish() {
   std::unique_lock lock(mutex_);
+  if (taken_ < added_) toEncode_.notify_all();  // the last pictures
   room_.wait(lock, [&] { return fault_ || written_ == added_; });
   if (fault_) std::rethrow_exception(fault_);
 }
@@ -82,10 +91,16 @@ void FrameFiles::Encode(PngEncoder& encoder) {
 #endif
   for (;;) {
     std::unique_lock lock(mutex_);
-    toEncode_.wait(lock, [&] { return stopping_ || fault_ || taken_ < added_; });
+    if (!stopping_ && !fault_ && taken_ == added_) {
+      ++sleeping_;
+      toEncode_.wait(lock, [&] { return stopping_ || fault_ || taken_ < added_; });
+      --sleeping_;
+    }
     if (stopping_ || fault_) return;
     Job& job = Slot(taken_++);
+    const bool more = sleeping_ > 0 && added_ - taken_ >= wakeBacklog;
     lock.unlock();
+    if (more) toEncode_.notify_one();  // a backlog: another encoder helps
     EncodeJob(job, encoder);
     lock.lock();
     job.encoded = true;

@@ -73,6 +73,7 @@ class FrameFiles {
   std::vector<Job> jobs_;         // picture n in jobs_[n % size]
   // Pictures added, taken by an encoder, and written, in order.
   uint64_t added_ = 0, taken_ = 0, written_ = 0;
+  size_t sleeping_ = 0;           // encoders waiting for a picture
   std::exception_ptr fault_;      // the first failed write
   bool stopping_ = false;
   std::vector<std::unique_ptr<PngEncoder>> encoders_;  // one a thread, or the caller's
