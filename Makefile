@@ -125,7 +125,8 @@ assets: deps
 	cmake --build $(BUILD) -j $(JOBS) --target orbeline-maps
 	$(BUILD)/tools/orbeline-maps assets
 
-# The page in $(WEB_BUILD)/site: index.html, orbeline.js and the texture maps,
+# The page in $(WEB_BUILD)/site: index.html, page.js, isolate.js, the programs
+# (orbeline.js, orbeline-threads.js and its worker) and the texture maps,
 # for any static file server (cd $(WEB_BUILD)/site && python3 -m http.server).
 web:
 	@$(MAKE) --no-print-directory deps EXTRA="$(WEB_PACKAGES)"

@@ -1,20 +1,30 @@
-// The page's side of the demo: fetches the two texture maps from this
-// folder into the program's file system, starts it (?seed=S fixes the
+// The page's side of the demo: loads the program, fetches the two texture
+// maps from this folder into its file system, starts it (?seed=S fixes the
 // seed, else the clock's seed is written into the address; ?pace=MACHINE
 // draws at a period PC's pace; ?pause=0 leaves out the two seconds after
-// each picture), steps its frame cycle
-// from each animation frame, draws the frame on the canvas, and passes
-// keys, clicks and taps in as key presses. A seed that is no number, a pace
-// that is none, or a page opened from disk, gets one line instead.
+// each picture; ?threads=N renders on at most N threads), steps its frame
+// cycle from each animation frame, draws the frame on the canvas, and
+// passes keys, clicks and taps in as key presses. A seed that is no number,
+// a pace that is none, a count of threads that is none, or a page opened
+// from disk, gets one line instead.
+// A cross-origin-isolated page runs the program that renders rows on
+// several threads (orbeline-threads.js); served without the headers that
+// make it one, the page installs its service worker (isolate.js), which
+// adds them, and loads itself again through it. Where that cannot be, it
+// runs orbeline.js on its own thread. The pictures are the same.
 // The frame's size, the pace and the numbers of the states come from the
 // program (orbeline_numbers). document.body.dataset.state tells how far it is: loading, text (start-up
 // lines), rendering, picture (the time is printed), waiting (an error,
-// until a key), ended; dataset.pictures counts the finished pictures, and
-// window.orbelineTimes holds the last ones' printed and render times.
+// until a key), ended; dataset.pictures counts the finished pictures,
+// dataset.threads the threads that render them, and window.orbelineTimes
+// holds the last ones' printed and render times.
 'use strict';
 
 (function () {
   const textureFiles = ['jupiter2.pcx', 'earth2.pcx'];
+  // The most threads a picture is rendered on: a 60 Hz frame's worth of
+  // the dearest picture needs about four, and more only wait on each other.
+  const mostThreads = 8;
   // Keys that never end the demo on their own, as on the desktop.
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
                              'ScrollLock', 'OS', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol']);
@@ -25,6 +35,7 @@
   let program = null, numbers = null, state = null, image = null;
   let keysBeforeStart = 0;
   let pictures = 0;
+  let threads = 1;  // rendering the rows; a picture that grows does a row a thread a step
 
   function setState(name) { document.body.dataset.state = name; }
 
@@ -69,13 +80,14 @@
   // than one that goes on (stepMilliseconds), so that a picture that fits in
   // a display frame is done in it and prints its own render time, not a wait
   // for the next frame. After a picture that took at most half of that time
-  // the next is drawn in one step; otherwise a row a step, to show it grow.
+  // the next is drawn in one step; otherwise a row a thread a step, to show
+  // it grow.
   function tick() {
     const start = performance.now();
     let budget = numbers.stepMilliseconds, result;
     ++ticks;
     do {
-      let rows = 1;
+      let rows = threads;
       if (last === state.next || last === state.picture) {
         budget = numbers.pictureMilliseconds;
         work = 0;
@@ -125,6 +137,41 @@
     setState('ended');
   }
 
+  // Where the page is not cross-origin isolated, its service worker is
+  // installed and the page loaded again through it, once; true when the
+  // page is being replaced so. A page that cannot have a service worker
+  // (not served from https:// or localhost), or that is loaded through it
+  // and still not isolated, runs on one thread.
+  async function isolate() {
+    const key = 'orbeline-isolating';
+    const storage = (() => { try { return window.sessionStorage; } catch { return null; } })();
+    if (window.crossOriginIsolated) {
+      storage?.removeItem(key);
+      return false;
+    }
+    if (!window.isSecureContext || !('serviceWorker' in navigator) || !storage || storage.getItem(key)) return false;
+    try {
+      await navigator.serviceWorker.register('isolate.js');
+      await navigator.serviceWorker.ready;
+    } catch (error) {
+      console.warn(`orbeline: no service worker, one thread: ${error}`);
+      return false;
+    }
+    storage.setItem(key, '1');
+    location.reload();
+    return true;
+  }
+
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${name} could not be loaded`));
+      document.body.appendChild(script);
+    });
+  }
+
   async function run() {
     // Opened from disk, the browser would fetch no texture map.
     if (location.protocol === 'file:') {
@@ -138,7 +185,25 @@
       refuse(`orbeline: ?seed=${seed} is not a number (for example ?seed=3)`);
       return;
     }
-    program = await createOrbeline();
+    const threadsText = new URLSearchParams(location.search).get('threads');
+    const threadsValue = threadsText === null ? mostThreads : Number(threadsText);
+    if (!Number.isInteger(threadsValue) || threadsValue < 1) {
+      refuse(`orbeline: ?threads=${threadsText} is not a count of threads (for example ?threads=1)`);
+      return;
+    }
+    const wanted = Math.min(threadsValue, mostThreads, navigator.hardwareConcurrency || 1);
+    if (wanted > 1 && await isolate()) return;
+    threads = wanted > 1 && window.crossOriginIsolated ? wanted : 1;
+    // A site built without the threads' program runs on one thread.
+    if (threads > 1) {
+      await loadScript('orbeline-threads.js').catch((error) => {
+        console.warn(`orbeline: ${error.message}, one thread`);
+        threads = 1;
+      });
+    }
+    if (threads === 1) await loadScript('orbeline.js');
+    program = await createOrbeline({ rowThreads: threads });
+    document.body.dataset.threads = String(threads);
     numbers = JSON.parse(program.UTF8ToString(program._orbeline_numbers()));
     state = numbers.states;
     canvas.width = numbers.frameWidth;
@@ -162,7 +227,7 @@
     }
     document.title = `Orbeline \u2014 seed ${runSeed}`;
     const pause = new URLSearchParams(location.search).get('pause') !== '0';
-    const result = program._orbeline_start(runSeed, 1, pause ? 1 : 0);
+    const result = program._orbeline_start(runSeed, 1, pause ? 1 : 0, threads);
     showText();
     if (result === state.ended) {
       canvas.remove();

@@ -56,7 +56,7 @@ RowWorkers::RowWorkers(int threads) : far_(imageRows) {
   } catch (const std::exception& e) {
     stopping_ = true;
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    WakeAll(generation_);
     for (std::thread& t : threads_) t.join();
     const auto* failed = dynamic_cast<const std::system_error*>(&e);
     const bool noMemory = !failed || failed->code() == std::errc::resource_unavailable_try_again;
@@ -70,13 +70,13 @@ RowWorkers::RowWorkers(int threads) : far_(imageRows) {
 RowWorkers::~RowWorkers() {
   stopping_ = true;
   generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  WakeAll(generation_);
   for (std::thread& t : threads_) t.join();
 }
 
 // The thread that does the batch's last row wakes the caller of Render.
 void RowWorkers::RowsDone(int rows, int count) {
-  if (done_.fetch_add(rows, std::memory_order_acq_rel) + rows == count) done_.notify_one();
+  if (done_.fetch_add(rows, std::memory_order_acq_rel) + rows == count) WakeOne(done_);
 }
 
 // After a fault the rows not yet taken are taken all at once and counted
@@ -120,7 +120,7 @@ void RowWorkers::TakeRows() {
 void RowWorkers::Work() {
   NameThisThread("orbeline-rows");
   for (unsigned seen = 0;;) {
-    if (!Linger(generation_, seen)) generation_.wait(seen, std::memory_order_acquire);
+    if (!Linger(generation_, seen)) WaitWhile(generation_, seen);
     seen = generation_.load(std::memory_order_acquire);
     if (stopping_) return;
     TakeRows();
@@ -139,10 +139,10 @@ void RowWorkers::Render(const FrameRenderer& renderer, Frame& frame, int first, 
   const unsigned generation = generation_.load(std::memory_order_relaxed) + 1;
   claim_.store(Claim(generation, count, 0), std::memory_order_release);
   generation_.store(generation, std::memory_order_release);
-  generation_.notify_all();
+  WakeAll(generation_);
   TakeRows();
   for (int done; (done = done_.load(std::memory_order_acquire)) < count;) {
-    if (!Linger(done_, done)) done_.wait(done, std::memory_order_acquire);
+    if (!Linger(done_, done)) WaitWhile(done_, done);
   }
   if (faulted_.load(std::memory_order_acquire)) std::rethrow_exception(fault_);
   for (int k = 0; k < count; ++k) {

@@ -3,6 +3,7 @@
 // from each animation frame and draws the frame on a canvas. The same
 // session as the desktop program, with its texts for a missing or rejected
 // file and for a fault.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,12 @@ constexpr int bannerMilliseconds = 600;
 // Of the banner's time, this long goes to rendering the first scenes on a
 // copy of the demo (orbeline_warm_up).
 constexpr int warmUpMilliseconds = 300;
+
+#ifdef __EMSCRIPTEN_PTHREADS__
+constexpr bool threadsBuilt = true;
+#else
+constexpr bool threadsBuilt = false;
+#endif
 
 struct WebDemo {
   WebPage page;
@@ -73,12 +80,15 @@ extern "C" {
 
 // Starts the demo: banner, texture maps from the file system's current
 // folder, graphics mode. seed is used when hasSeed is nonzero, else the
-// clock; pause = 0 leaves out the two seconds after each picture.
-int orbeline_start(double seed, int hasSeed, int pause) {
+// clock; pause = 0 leaves out the two seconds after each picture. The rows
+// of a step are rendered on threads threads (the caller's included) where
+// the program was built with threads, else on the caller's.
+int orbeline_start(double seed, int hasSeed, int pause, int threads) {
   WebDemo& web = Web();
+  const int rowThreads = threadsBuilt ? std::max(1, threads) : 1;
   web.session = std::make_unique<Session>(
       web.machine, SessionOptions{.seed = hasSeed ? std::optional<double>(seed) : std::nullopt,
-                                  .cycle = {.pause = pause != 0, .threads = 1, .pace = web.pace}});
+                                  .cycle = {.pause = pause != 0, .threads = rowThreads, .pace = web.pace}});
   return int(web.session->Step(0));
 }
 

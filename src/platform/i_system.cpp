@@ -6,6 +6,11 @@
 #ifdef __linux__
 #include <pthread.h>
 #endif
+#ifdef __EMSCRIPTEN_PTHREADS__
+#include <emscripten/threading.h>
+
+#include <cmath>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,5 +56,30 @@ void NameThisThread([[maybe_unused]] const char* name) {
   pthread_setname_np(pthread_self(), name);
 #endif
 }
+
+#ifdef __EMSCRIPTEN_PTHREADS__
+namespace {
+
+static_assert(sizeof(std::atomic<unsigned>) == 4 && sizeof(std::atomic<int>) == 4,
+              "a futex is a 32-bit word");
+
+template <class T>
+void FutexWait(const std::atomic<T>& value, T seen) {
+  if (value.load(std::memory_order_acquire) != seen) return;
+  emscripten_futex_wait(const_cast<std::atomic<T>*>(&value), uint32_t(seen), INFINITY);
+}
+
+}  // namespace
+
+void WaitWhile(const std::atomic<unsigned>& value, unsigned seen) { FutexWait(value, seen); }
+void WaitWhile(const std::atomic<int>& value, int seen) { FutexWait(value, seen); }
+void WakeAll(std::atomic<unsigned>& value) { emscripten_futex_wake(&value, INT32_MAX); }
+void WakeOne(std::atomic<int>& value) { emscripten_futex_wake(&value, 1); }
+#else
+void WaitWhile(const std::atomic<unsigned>& value, unsigned seen) { value.wait(seen, std::memory_order_acquire); }
+void WaitWhile(const std::atomic<int>& value, int seen) { value.wait(seen, std::memory_order_acquire); }
+void WakeAll(std::atomic<unsigned>& value) { value.notify_all(); }
+void WakeOne(std::atomic<int>& value) { value.notify_one(); }
+#endif
 
 }  // namespace orbeline

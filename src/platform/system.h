@@ -3,6 +3,7 @@
 // platform names a system call or a system header.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace orbeline {
@@ -24,5 +25,15 @@ std::string EnvironmentValue(const char* name);
 std::string MissingMapHint(const std::string& mapName);
 // Names the calling thread as tools (top -H) show it, where the system can.
 void NameThisThread(const char* name);
+// value.wait(seen) and value.notify_all() / notify_one(): a sleep until the
+// value is woken, which returns at once when it no longer holds seen and
+// may return early, so callers check again. In the browser the standard
+// library's wait only polls with a backoff of up to 8 ms between looks, so
+// there it sleeps on the value's address (in a worker; the page's own
+// thread may not sleep and watches).
+void WaitWhile(const std::atomic<unsigned>& value, unsigned seen);
+void WaitWhile(const std::atomic<int>& value, int seen);
+void WakeAll(std::atomic<unsigned>& value);
+void WakeOne(std::atomic<int>& value);
 
 }  // namespace orbeline

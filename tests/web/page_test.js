@@ -1,12 +1,15 @@
 // The page in Debian's Chromium, headless, served from 127.0.0.1: the first
 // picture for ?seed=3 equals the native program's, pixel for pixel on lines
-// 20..179 through the colour table; at ?pace=486dx2-66 the picture grows
+// 20..179 through the colour table, rendered on several threads; so does
+// the page served without the cross-origin isolation headers, through its
+// service worker, and on one thread with ?threads=1; at ?pace=486dx2-66 the picture grows
 // row by row over its period time and is the native one; a page opened
 // without a seed writes it into its address, which replays the same
 // picture; a key or a click ends the demo, leaving the text panel with the
 // banner; a missing and a
 // rejected texture map show the desktop program's texts; a bad seed, a
-// pace that is none and a page opened from disk are refused with one line.
+// pace that is none, a count of threads that is none and a page opened
+// from disk are refused with one line.
 //   node page_test.js SITE NATIVE_PROGRAM
 // playwright-core is looked up through NODE_PATH; the browser is the first
 // chromium on PATH, or ORBELINE_CHROMIUM.
@@ -43,15 +46,21 @@ function findChromium() {
   throw new Error('no chromium on PATH (apt-get install chromium, or set ORBELINE_CHROMIUM)');
 }
 
-// The site under /, and under /missing/ without jupiter2.pcx, and under
-// /rejected/ with an earth2.pcx that is no PCX file.
+// The site under /, cross-origin isolated, and so under /missing/ without
+// jupiter2.pcx, and under /rejected/ with an earth2.pcx that is no PCX
+// file; under /plain/ as a server sends it that knows nothing of isolation.
 function serve() {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.pcx': 'application/octet-stream' };
+  const isolation = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    let name = url.pathname.replace(/^\/(missing|rejected)\//, '/');
+    let name = url.pathname.replace(/^\/(missing|rejected|plain)\//, '/');
     const variant = url.pathname.startsWith('/missing/') ? 'missing'
-                  : url.pathname.startsWith('/rejected/') ? 'rejected' : '';
+                  : url.pathname.startsWith('/rejected/') ? 'rejected'
+                  : url.pathname.startsWith('/plain/') ? 'plain' : '';
+    const writeHead = response.writeHead.bind(response);
+    response.writeHead = (status, headers = {}) =>
+      writeHead(status, variant === 'plain' ? headers : { ...headers, ...isolation });
     if (name === '/') name = '/index.html';
     const base = path.basename(name);
     if (variant === 'missing' && base === 'jupiter2.pcx') {
@@ -90,6 +99,31 @@ function desktopRejection() {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// The canvas's RGBA pixels against a native frame through its palette:
+// the pixels that differ on lines 20..179 (the first few named), and the
+// lit pixels of the time text on lines 0..7.
+function againstNative(expected, pixels) {
+  let differing = 0, timeText = 0;
+  const first = [];
+  for (let y = 0; y <= lastLine; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = y * width + x, c = expected.pixels[i];
+      const rgb = [pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]];
+      if (y < 8) {
+        timeText += rgb.some((v) => v !== 0);
+        continue;
+      }
+      if (y < firstLine) continue;
+      const want = [expected.palette[3 * c], expected.palette[3 * c + 1], expected.palette[3 * c + 2]];
+      if (rgb.some((v, k) => v !== want[k])) {
+        if (first.length < 5) first.push(`(${x}, ${y}) ${rgb} for index ${c} = ${want}`);
+        ++differing;
+      }
+    }
+  }
+  return { differing, first, timeText };
 }
 
 const results = [];
@@ -141,31 +175,16 @@ async function main() {
         return { pixels: Array.from(data), pictures, after: document.body.dataset.pictures,
                  hidden: canvas.hidden, textHidden: document.getElementById('text').hidden,
                  aspect: box.width / box.height, fills: Math.max(box.width / innerWidth, box.height / innerHeight),
-                 rendering: getComputedStyle(canvas).imageRendering };
+                 rendering: getComputedStyle(canvas).imageRendering, threads: document.body.dataset.threads,
+                 cores: navigator.hardwareConcurrency };
       });
       expect(shot.pictures === '1' && shot.after === '1', `read during picture ${shot.pictures}/${shot.after}`);
+      expect(shot.threads === String(Math.min(shot.cores, 8)), `${shot.threads} threads on ${shot.cores} cores`);
       expect(!shot.hidden && shot.textHidden, 'the canvas is shown instead of the text panel');
       expect(Math.abs(shot.aspect - 4 / 3) < 0.01 && shot.fills > 0.99,
              `the canvas fills the window at 4:3 (aspect ${shot.aspect}, fill ${shot.fills})`);
       expect(shot.rendering === 'pixelated', `image-rendering ${shot.rendering}`);
-      let differing = 0, timeText = 0;
-      const first = [];
-      for (let y = 0; y <= lastLine; ++y) {
-        for (let x = 0; x < width; ++x) {
-          const i = y * width + x, c = expected.pixels[i];
-          const rgb = [shot.pixels[4 * i], shot.pixels[4 * i + 1], shot.pixels[4 * i + 2]];
-          if (y < 8) {
-            timeText += rgb.some((v) => v !== 0);
-            continue;
-          }
-          if (y < firstLine) continue;
-          const want = [expected.palette[3 * c], expected.palette[3 * c + 1], expected.palette[3 * c + 2]];
-          if (rgb.some((v, k) => v !== want[k])) {
-            if (first.length < 5) first.push(`(${x}, ${y}) ${rgb} for index ${c} = ${want}`);
-            ++differing;
-          }
-        }
-      }
+      const { differing, first, timeText } = againstNative(expected, shot.pixels);
       console.log(`  ${differing} pixels differ on lines ${firstLine}..${lastLine}`);
       expect(differing === 0, `pixels differ: ${first.join('; ')}`);
       expect(timeText > 20, 'the render time is printed in the corner');
@@ -176,6 +195,29 @@ async function main() {
       expect(text === banner.join('\n') + '\n', `the text panel shows the banner: ${JSON.stringify(text)}`);
       expect(errors.length === 0, errors.join('\n'));
       await page.close();
+    });
+
+    await check('served without the isolation headers: through its service worker on several threads, ' +
+                'or with ?threads=1 on one, the first picture of ?seed=3 is the native one', async () => {
+      for (const [query, isolated] of [['seed=3', true], ['seed=3&threads=1', false]]) {
+        const errors = [];
+        const page = await open(browser, `${base}/plain/index.html?${query}`, errors);
+        await waitForState(page, 'picture');
+        const shot = await page.evaluate(() => ({
+          pixels: Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data),
+          isolated: window.crossOriginIsolated, threads: document.body.dataset.threads,
+          cores: navigator.hardwareConcurrency, address: location.href,
+        }));
+        const threads = isolated ? String(Math.min(shot.cores, 8)) : '1';
+        expect(shot.isolated === isolated && shot.threads === threads,
+               `?${query}: isolated ${shot.isolated}, ${shot.threads} threads on ${shot.cores} cores`);
+        expect(shot.address.endsWith(`/plain/index.html?${query}`), `?${query}: the address is now ${shot.address}`);
+        const { differing, first } = againstNative(expected, shot.pixels);
+        console.log(`  ?${query}: ${shot.threads} threads, ${differing} pixels differ on lines ${firstLine}..${lastLine}`);
+        expect(differing === 0, `?${query}: pixels differ: ${first.join('; ')}`);
+        expect(errors.length === 0, errors.join('\n'));
+        await page.close();
+      }
     });
 
     await check('?pace=486dx2-66 grows the picture over its period time, into the native one', async () => {
@@ -319,6 +361,7 @@ async function main() {
         [`${base}/index.html?seed=`, 'orbeline: ?seed= is not a number (for example ?seed=3)'],
         [`${base}/index.html?pace=486`,
          'orbeline: ?pace=486 is not a pace (one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100)'],
+        [`${base}/index.html?threads=0`, 'orbeline: ?threads=0 is not a count of threads (for example ?threads=1)'],
         ['file://' + path.resolve(site, 'index.html'), 'orbeline: this page must be served, not opened as a file ' +
          '(in its folder: python3 -m http.server 8000, then open http://localhost:8000/)'],
       ];
