@@ -357,6 +357,42 @@ TEST(SoftExtended, UnaryOperationsGiveTheX87Bits) {
   }
 }
 
+// Floats for the short paths that take floats: the scenes' magnitudes, the
+// ends of the range, zeros, infinities and NaNs.
+float AnyFloat(Operands& o) {
+  static const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
+                                -FLT_TRUE_MIN, 0x1.fffffep-127f, INFINITY, -INFINITY, NAN, -NAN};
+  switch (o.Range(0, 9)) {
+    case 0: return edges[o.Range(0, int(std::size(edges)) - 1)];
+    case 1: return std::bit_cast<float>(uint32_t(o.Bits()));  // any bits at all
+    default: return float(o.Float());
+  }
+}
+
+TEST(SoftExtended, SumOfProductsGivesTheX87Bits) {
+  Operands o(13);
+  int failures = 0;
+  for (int i = 0; i < 400000; ++i) {
+    float f[6];
+    for (float& v : f) v = AnyFloat(o);
+    switch (i % 4) {
+      case 0: f[2] = -f[0], f[3] = f[1]; break;  // the first sum cancels
+      case 1: f[4] = -(f[0] * f[1] + f[2] * f[3]), f[5] = 1; break;  // the second nearly does
+      default: break;
+    }
+    ClearFlags();
+    volatile L v[6] = {f[0], f[1], f[2], f[3], f[4], f[5]};
+    const L expected = v[0] * v[1] + v[2] * v[3] + v[4] * v[5];
+    const unsigned expectedFlags = NativeFlags();
+    const L got = L(S::SumOfProducts(f[0], f[1], f[2], f[3], f[4], f[5]));
+    if (!SameBits(got, expected) || SoftFlags() != expectedFlags) {
+      ADD_FAILURE() << "sum of products of " << f[0] << " " << f[1] << " " << f[2] << " " << f[3] << " "
+                    << f[4] << " " << f[5] << ": x87 " << Hex(expected) << ", soft " << Hex(got);
+      if (++failures == 5) return;
+    }
+  }
+}
+
 TEST(SoftExtended, ConversionsToFloatDoubleAndIntegersGiveTheX87Results) {
   Operands o(4);
   std::vector<L> values = EdgeValues();

@@ -165,6 +165,21 @@ class SoftExtended {
     return c == 1 || c == 0;
   }
 
+  // a0 b0 + a1 b1 + a2 b2 for floats, added left to right. A product of
+  // two floats is exact in double (48 significand bits at most, a power of
+  // two between 2^-298 and 2^256, so never a denormal), and where both sums
+  // are exact too (TwoSum's error terms zero) the double sum is the 64-bit
+  // result. An infinite or NaN operand makes an error term a NaN (inf - inf
+  // on the way), and the general path takes it, as it takes inexact sums.
+  ORBELINE_SOFT_INLINE static SoftExtended SumOfProducts(float a0, float b0, float a1, float b1, float a2,
+                                                         float b2) {
+    const double p0 = double(a0) * double(b0), p1 = double(a1) * double(b1), p2 = double(a2) * double(b2);
+    const double s = p0 + p1, sPart = s - p0, t = s + p2, tPart = t - s;
+    const double error = ((p0 - (s - sPart)) + (p1 - sPart)), error2 = ((s - (t - tPart)) + (p2 - tPart));
+    if (ORBELINE_SOFT_LIKELY(error == 0 && error2 == 0)) return Exact(t);
+    return SoftExtended(a0) * b0 + SoftExtended(a1) * b1 + SoftExtended(a2) * b2;
+  }
+
   // Correctly rounded square root.
   SoftExtended Sqrt() const {
     const double x = Double();
@@ -270,8 +285,10 @@ class SoftExtended {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       // TwoSum: x + y = s + error exactly, while s is finite.
       const double x = a.Double(), y = subtract ? -b.Double() : b.Double(), s = x + y, yPart = s - x;
+      // An overflow to infinity, an infinite or a NaN operand makes the
+      // error term a NaN (inf - inf on the way), which fails the test.
       const double error = (x - (s - yPart)) + (y - yPart);
-      if (ORBELINE_SOFT_LIKELY(error == 0 && __builtin_fabs(s) <= 0x1.fffffffffffffp1023)) return Exact(s);
+      if (ORBELINE_SOFT_LIKELY(error == 0)) return Exact(s);
     }
     return From(subtract ? a.ToFields() - b.ToFields() : a.ToFields() + b.ToFields());
   }

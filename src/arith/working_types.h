@@ -20,6 +20,10 @@
 namespace orbeline {
 using Real = float;
 using X = SoftExtended;  // with Sqrt, Atan, Nearest and FloorX beside it
+// a0 b0 + a1 b1 + a2 b2, left to right, by the type's short path for floats.
+inline X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
+  return X::SumOfProducts(a0, b0, a1, b1, a2, b2);
+}
 // The soft type's sticky flags stand for the x87 unit's.
 inline constexpr bool softFlagsInUse = true;
 }  // namespace orbeline
@@ -37,6 +41,10 @@ inline X Atan(X v) { return atanl(v); }
 // Nearest whole number, a tie to the even one (the default rounding mode).
 inline X Nearest(X v) { return rintl(v); }
 inline X FloorX(X v) { return floorl(v); }
+// a0 b0 + a1 b1 + a2 b2, left to right.
+inline X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
+  return X(a0) * b0 + X(a1) * b1 + X(a2) * b2;
+}
 inline constexpr bool softFlagsInUse = false;
 
 }  // namespace orbeline

@@ -10,7 +10,7 @@ namespace orbeline {
 
 // x.x' + y.y' + z.z', left to right, at working precision.
 inline X Dot(const Vector& a, const Vector& b) {
-  return X(a.x) * b.x + X(a.y) * b.y + X(a.z) * b.z;
+  return SumOfProducts(a.x, b.x, a.y, b.y, a.z, b.z);
 }
 
 // out = a x b.
@@ -22,7 +22,7 @@ inline void Cross(const Vector& a, const Vector& b, Vector& out) {
 
 // Scales (x, y, z) to unit length; a zero vector becomes (+0, +0, +0).
 inline void Normalize(Real& x, Real& y, Real& z) {
-  const Real length = Real(Sqrt((X(x) * x + X(y) * y) + X(z) * z));
+  const Real length = Real(Sqrt(SumOfProducts(x, x, y, y, z, z)));
   if (length == 0) {
     x = y = z = 0;
     return;

@@ -219,6 +219,11 @@ inline X FloorX(X v) {
   return X::Raw(floorl(v.Value()));
 }
 
+// a0 b0 + a1 b1 + a2 b2, counted as written out.
+inline X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
+  return X(a0) * b0 + X(a1) * b1 + X(a2) * b2;
+}
+
 // A single's own functions: loaded, the operation, stored.
 inline Real sqrtf(Real v) {
   CountOp(Op::load);
