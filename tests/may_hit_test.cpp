@@ -48,6 +48,15 @@ bool ExactMayHit(const Vector& point, const Vector& d, Real length, const Sphere
   return SphereRoots(b, c) != rootsNone;
 }
 
+// The sphere blocks the lamp for the renderer's exact steps: a usable root,
+// the graze's whatever its sign, not beyond the lamp.
+bool ExactBlocks(const Vector& point, const Vector& toLight, Real dist, const Sphere& s) {
+  const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+  Real b = Real(2 * Dot(toLight, w) / dist);
+  Real c = Real(Dot(w, w) - s.radiusSq);
+  return SphereRoots(b, c) != rootsNone && b <= dist;
+}
+
 TEST(CheapTests, RaysLeavingASphereAreLeftOutOnlyWhenTheyHaveNoRoot) {
   Draw draw;
   int leftOut = 0;
@@ -83,7 +92,7 @@ TEST(CheapTests, RaysLeavingASphereAreLeftOutOnlyWhenTheyHaveNoRoot) {
   EXPECT_GT(leftOut, rays / 2);  // the test is not idle
 }
 
-TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
+TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenItBlocksNothing) {
   Draw draw;
   int leftOut = 0;
   constexpr int rays = 400000;
@@ -105,10 +114,50 @@ TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
     if (!(dist > 0)) continue;
     if (!ShadowLineMayHit(SeeFromLamp(lamp, s), toLight, dist)) {
       ++leftOut;
-      ASSERT_FALSE(ExactMayHit(point, toLight, dist, s)) << "shadow ray " << k;
+      ASSERT_FALSE(ExactBlocks(point, toLight, dist, s)) << "shadow ray " << k;
     }
   }
   EXPECT_GT(leftOut, rays / 20);
+}
+
+// From a point nearer the lamp than a sphere ever comes, its shadow ray
+// passes it or crosses it behind the point or beyond the lamp; grazes,
+// which block whatever the sign of their root, are drawn too.
+TEST(CheapTests, ShadowRaysNearerTheLampThanASphereAreLeftOutOnlyWhenItBlocksNothing) {
+  Draw draw;
+  int leftOut = 0;
+  constexpr int rays = 400000;
+  for (int k = 0; k < rays; ++k) {
+    const Sphere s = draw.RandomSphere(k % 10 == 0 ? 2e4 : 500);
+    const Vector lamp{Real(draw.Uniform(-3000, 3000)), Real(draw.Uniform(-3000, 3000)),
+                      Real(draw.Uniform(-3000, 3000))};
+    const LampSphere view = SeeFromLamp(lamp, s);
+    if (!(view.clear > 0)) continue;
+    // From the lamp towards the sphere's silhouette, away from it, or
+    // anywhere, out to about the distance below which the test acts.
+    double u[3], offset[3];
+    draw.Unit(offset);
+    const double towards[3] = {s.centre.x + offset[0] * s.radius * draw.Uniform(0, 1.1) - double(lamp.x),
+                               s.centre.y + offset[1] * s.radius * draw.Uniform(0, 1.1) - double(lamp.y),
+                               s.centre.z + offset[2] * s.radius * draw.Uniform(0, 1.1) - double(lamp.z)};
+    const double length = std::sqrt(towards[0] * towards[0] + towards[1] * towards[1] + towards[2] * towards[2]);
+    const int way = k % 3;
+    if (way == 2) {
+      draw.Unit(u);
+    } else {
+      for (int i = 0; i < 3; ++i) u[i] = (way == 0 ? 1 : -1) * towards[i] / length;
+    }
+    const double reach = view.clear * (k % 4 == 0 ? draw.Uniform(0.999, 1.001) : draw.Uniform(0, 1.05));
+    const Vector point{Real(lamp.x + u[0] * reach), Real(lamp.y + u[1] * reach), Real(lamp.z + u[2] * reach)};
+    const Vector toLight{lamp.x - point.x, lamp.y - point.y, lamp.z - point.z};
+    const Real dist = Real(Sqrt(Dot(toLight, toLight)));
+    if (!(dist > 0)) continue;
+    if (!ShadowLineMayHit(view, toLight, dist)) {
+      ++leftOut;
+      ASSERT_FALSE(ExactBlocks(point, toLight, dist, s)) << "shadow ray " << k;
+    }
+  }
+  EXPECT_GT(leftOut, rays / 4);
 }
 
 TEST(CheapTests, MirrorRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {

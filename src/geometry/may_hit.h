@@ -130,12 +130,14 @@ inline unsigned MirrorLinesMayHit(const Vector& origin, const Vector& d, float d
 constexpr double runMargin = 0.003;
 
 // How a lamp sees a sphere: a = centre - lamp, aa less and plus the radius
-// squared for the shadow rays, and for runs of points |a| and the sphere's
-// reach, its radius plus runMargin of |a| and the radius. The default
-// leaves no shadow ray out.
+// squared for the shadow rays, a lamp distance below which a point is
+// nearer the lamp than the sphere ever comes (ShadowLineMayHit), and for runs
+// of points |a| and the sphere's reach, its radius plus runMargin of |a|
+// and the radius. The default leaves no shadow ray out.
 struct LampSphere {
   double a[3] = {};
   double aaLess = -INFINITY, aaMore = 0;
+  double clear = -INFINITY;
   double aa = 0, length = 0, reach = 0;
 };
 inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
@@ -146,6 +148,8 @@ inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
   view.aaLess = view.aa - s.radiusSq, view.aaMore = view.aa + s.radiusSq;
   view.length = std::sqrt(view.aa);
   view.reach = s.radius + runMargin * (view.length + s.radius);
+  const double rho = std::sqrt(double(s.radiusSq));
+  view.clear = (view.length - rho - 0x1p-5 * (view.length + rho) - 2) / (1 + 0x1p-5);
   return view;
 }
 
@@ -179,11 +183,30 @@ inline void PutInLanes(const LampSphere (&views)[2][sphereCount], LampSphereLane
 // has: |v' - v| <= 2^-24 |v| and vv' = vv (1 +- 2^-21), which move (a.v)^2
 // by at most 2^-22 aa vv and the left side by 2^-21 aa vv; the margin m' =
 // 2^-16 (vv' + aa + rr) exceeds m by at least 2^-17 aa, more than both.
+//
+// A line that meets the sphere is left out too when it crosses it well
+// inside (quarter disc t^2 - c above 0.0025 by a margin, so no graze) and
+// the point is nearer the lamp than the sphere ever comes, dist < clear:
+// then both roots lie behind the point or both beyond the lamp. With the
+// roundings, with w = point - centre, rho = sqrt(rr) and u = toLight / dist
+// (|u| = 1 within 2^-22, its line within 2^-23 dist of the lamp): b and c
+// are within 2^-19 |w| and 2^-21 (ww + rr) of 2 u.w and ww - rr, disc
+// within 2^-15 (ww + rr) of b^2 - 4c, so the roots within E = (2^-7 +
+// 2^-20) (|w| + rho) of the exact ones, and the exact quarter disc of the
+// point's line within 2^-14 (ww + aa + vv) of (av^2 - (aa - rr) vv) / vv,
+// ww <= 2 (aa + vv): the margin 0.0025 + 2^-12 (vv + aa + rr) keeps disc >
+// 0.01. The chord between the exact roots lies in the sphere, at least
+// |a| - rho from the lamp, while the line's points at t in [-(1 + E), dist
+// + 1 + E] lie within dist (1 + 2^-21) + 1 + E of it; with |w| <= dist +
+// |a| and clear = (|a| - rho - 2^-5 (|a| + rho) - 2) / (1 + 2^-5) that is
+// less, so the computed roots are both below -1 (none usable) or both
+// beyond dist + 1 (no block).
 inline bool ShadowLineMayHit(const LampSphere& view, const Vector& toLight, Real dist) {
   const double vv = double(dist) * dist;
   const double av = -(view.a[0] * toLight.x + view.a[1] * toLight.y + view.a[2] * toLight.z);
   const double margin = 0x1p-16 * (vv + view.aaMore) + 1e-30;
-  return !((view.aaLess - margin) * vv > av * av);
+  if ((view.aaLess - margin) * vv > av * av) return false;
+  return !(dist < view.clear && av * av > (view.aaLess + 0.0025 + 0x1p-12 * (vv + view.aaMore)) * vv);
 }
 
 }  // namespace orbeline
