@@ -2,10 +2,12 @@
 // sampling and the pixel steps of the renderer's rows.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -572,6 +574,43 @@ TEST(SampleTexture, UniformTexturesGiveTheirValue) {
     }
     for (Vector n : {Vector{0, 1, 0}, Vector{0.6f, 0, -0.8f}, Vector{-0.48f, -0.6f, 0.64f}}) {
       EXPECT_EQ(sampler.Blend(n, 126, 0), value) << value;
+    }
+  }
+}
+
+// The quick arc tangent gives the working precision's float for every
+// ratio: normals as the spheres give them, ratios at and next to the
+// sixteenths its table holds and at 1, where it turns to 1 / ratio, and
+// zeros, tiny and huge ratios where it hands over to the working steps.
+TEST(SampleTexture, QuickArcTangentRoundsAsTheWorkingOne) {
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const auto same = [](Real nz, Real nx) {
+    return std::bit_cast<uint32_t>(QuickArcTangent::Of(nz, nx)) ==
+           std::bit_cast<uint32_t>(WorkingArcTangent::Of(nz, nx));
+  };
+  for (int k = 0; k < 2000000; ++k) {
+    Vector n{Real(unit(random)), Real(unit(random)), Real(unit(random))};
+    Normalize(n);
+    ASSERT_TRUE(same(n.z, n.x)) << n.z << " / " << n.x;
+  }
+  for (int k = 0; k <= 16; ++k) {
+    for (int step = -40; step <= 40; ++step) {
+      const Real nx = std::nextafter(Real(0.75f), Real(step < 0 ? 0 : 1));
+      Real nz = Real(nx * Real(k) / 16);
+      for (int i = 0; i < std::abs(step); ++i) nz = std::nextafter(nz, Real(step < 0 ? -1 : 2));
+      for (const Real sz : {Real(1), Real(-1)}) {
+        for (const Real sx : {Real(1), Real(-1)}) {
+          ASSERT_TRUE(same(sz * nz, sx * nx)) << nz << " / " << nx;
+          ASSERT_TRUE(same(sx * nx, sz * nz)) << nx << " / " << nz;
+        }
+      }
+    }
+  }
+  for (const Real nz : {0.0f, -0.0f, 1e-30f, -1e-38f, 1e-44f, 0.5f, 3e38f}) {
+    for (const Real nx : {1.0f, -1.0f, 1e-30f, 1e-44f, 3e38f, -2.5f}) {
+      ASSERT_TRUE(same(nz, nx)) << nz << " / " << nx;
+      ASSERT_TRUE(same(nx, nz)) << nx << " / " << nz;
     }
   }
 }
