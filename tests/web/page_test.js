@@ -199,7 +199,7 @@ async function main() {
 
     await check('served without the isolation headers: through its service worker on several threads, ' +
                 'or with ?threads=1 on one, the first picture of ?seed=3 is the native one', async () => {
-      for (const [query, isolated] of [['seed=3', true], ['seed=3&threads=1', false]]) {
+      for (const [query, several] of [['seed=3', true], ['seed=3&threads=1', false]]) {
         const errors = [];
         const page = await open(browser, `${base}/plain/index.html?${query}`, errors);
         await waitForState(page, 'picture');
@@ -208,7 +208,8 @@ async function main() {
           isolated: window.crossOriginIsolated, threads: document.body.dataset.threads,
           cores: navigator.hardwareConcurrency, address: location.href,
         }));
-        const threads = isolated ? String(Math.min(shot.cores, 8)) : '1';
+        // A machine of one core has no use for the isolation.
+        const isolated = several && shot.cores > 1, threads = several ? String(Math.min(shot.cores, 8)) : '1';
         expect(shot.isolated === isolated && shot.threads === threads,
                `?${query}: isolated ${shot.isolated}, ${shot.threads} threads on ${shot.cores} cores`);
         expect(shot.address.endsWith(`/plain/index.html?${query}`), `?${query}: the address is now ${shot.address}`);
