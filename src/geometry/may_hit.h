@@ -120,9 +120,15 @@ inline unsigned MirrorLinesMayHit(const Vector& origin, const Vector& d, float d
   const FloatLanes quarterDisc = t * t - (ww - s.radiusSq);
   const FloatLanes least = 0x1p-18f * (t * t + ww * (1 + dd) + s.radiusSq + 1);
   const IntLanes missed = quarterDisc < -least;  // all ones where the line passes far
+  constexpr unsigned everyLane = (1u << sphereCount) - 1;
+#if defined(__SSE__)
+  // The lanes' sign bits at once.
+  return ~unsigned(__builtin_ia32_movmskps(FloatLanes(missed))) & everyLane;
+#else
   unsigned may = 0;
   for (int i = 0; i < sphereCount; ++i) may |= unsigned(missed[i] + 1) << i;
-  return may;
+  return may & everyLane;
+#endif
 }
 
 // The margin of the tests of runs of points against a sphere, per unit of

@@ -85,7 +85,12 @@ void BlockShadowCandidates(const LampSphereLanes& fromLamp, const PixelCache::Bl
                           fromLamp.a[2][p] * block.laneDirection[2][p];
     const DoublePair threshold = fromLamp.length[p] * block.laneSpread[p] + fromLamp.reach[p] + block.laneReach[p];
     const LongPair apart = fromLamp.aa[p] - ae * ae > threshold * threshold;
+#if defined(__SSE2__)
+    // The two lanes' sign bits at once.
+    may |= (~unsigned(__builtin_ia32_movmskpd(DoublePair(apart))) & 3u) << 2 * p;
+#else
     may |= unsigned(apart[0] + 1) << 2 * p | unsigned(apart[1] + 1) << (2 * p + 1);
+#endif
   }
   candidates[0] = may & everySphere;
   candidates[1] = may >> sphereCount;
