@@ -19,7 +19,7 @@ namespace {
 struct Observing : reference::Exhaustive {
   static inline uint32_t fromEye = 0, towardsLamps = 0, alongMirrors = 0;
   static bool PrimaryMayHit(const Sphere&, const Vector&) { return ++fromEye; }
-  static bool ShadowMayHit(const LampSphere&, const Vector&, Real, const RayStart*) {
+  static bool ShadowMayHit(const LampSphere&, const ShadowRay&, const RayStart*) {
     return ++towardsLamps;
   }
   static unsigned MirrorMayHit(const SphereLanes&, const Vector&, const Vector&, float, const RayStart&) {

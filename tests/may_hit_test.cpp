@@ -112,7 +112,7 @@ TEST(CheapTests, ShadowRaysPastASphereAreLeftOutOnlyWhenItBlocksNothing) {
     const Vector toLight{lamp.x - point.x, lamp.y - point.y, lamp.z - point.z};
     const Real dist = Real(Sqrt(Dot(toLight, toLight)));
     if (!(dist > 0)) continue;
-    if (!ShadowLineMayHit(SeeFromLamp(lamp, s), toLight, dist)) {
+    if (!ShadowLineMayHit(SeeFromLamp(lamp, s), ShadowRayOf(toLight, dist))) {
       ++leftOut;
       ASSERT_FALSE(ExactBlocks(point, toLight, dist, s)) << "shadow ray " << k;
     }
@@ -152,7 +152,7 @@ TEST(CheapTests, ShadowRaysNearerTheLampThanASphereAreLeftOutOnlyWhenItBlocksNot
     const Vector toLight{lamp.x - point.x, lamp.y - point.y, lamp.z - point.z};
     const Real dist = Real(Sqrt(Dot(toLight, toLight)));
     if (!(dist > 0)) continue;
-    if (!ShadowLineMayHit(view, toLight, dist)) {
+    if (!ShadowLineMayHit(view, ShadowRayOf(toLight, dist))) {
       ++leftOut;
       ASSERT_FALSE(ExactBlocks(point, toLight, dist, s)) << "shadow ray " << k;
     }

@@ -70,10 +70,24 @@ inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RaySt
 
 // QuadraticMayHit for a ray with direction scaled by 1 / length from start's point on
 // that sphere, after the outward test.
-inline bool LeavingRayMayHit(const RayStart& start, const Vector& direction, double length) {
-  const double tl = start.w[0] * direction.x + start.w[1] * direction.y + start.w[2] * direction.z;
+inline bool LeavingRayMayHit(const RayStart& start, const double (&direction)[3], double length) {
+  const double tl = start.w[0] * direction[0] + start.w[1] * direction[1] + start.w[2] * direction[2];
   if (tl >= length * start.outward) return false;
   return QuadraticMayHit(tl / length, start.c, start.magnitude);
+}
+inline bool LeavingRayMayHit(const RayStart& start, const Vector& direction, double length) {
+  const double d[3] = {direction.x, direction.y, direction.z};
+  return LeavingRayMayHit(start, d, length);
+}
+
+// A shadow ray as the tests of it against each sphere take it: the offset
+// toLight = lamp - point and its length dist, widened to double once.
+struct ShadowRay {
+  double toLight[3];
+  double dist;
+};
+inline ShadowRay ShadowRayOf(const Vector& toLight, Real dist) {
+  return {{toLight.x, toLight.y, toLight.z}, dist};
 }
 
 // A ray from origin with direction d (length 1, or near it; dd = d.d in
@@ -207,9 +221,9 @@ inline void PutInLanes(const LampSphere (&views)[2][sphereCount], LampSphereLane
 // |a| and clear = (|a| - rho - 2^-5 (|a| + rho) - 2) / (1 + 2^-5) that is
 // less, so the computed roots are both below -1 (none usable) or both
 // beyond dist + 1 (no block).
-inline bool ShadowLineMayHit(const LampSphere& view, const Vector& toLight, Real dist) {
-  const double vv = double(dist) * dist;
-  const double av = -(view.a[0] * toLight.x + view.a[1] * toLight.y + view.a[2] * toLight.z);
+inline bool ShadowLineMayHit(const LampSphere& view, const ShadowRay& ray) {
+  const double dist = ray.dist, vv = dist * dist;
+  const double av = -(view.a[0] * ray.toLight[0] + view.a[1] * ray.toLight[1] + view.a[2] * ray.toLight[2]);
   const double margin = 0x1p-16 * (vv + view.aaMore) + 1e-30;
   if ((view.aaLess - margin) * vv > av * av) return false;
   return !(dist < view.clear && av * av > (view.aaLess + 0.0025 + 0x1p-12 * (vv + view.aaMore)) * vv);

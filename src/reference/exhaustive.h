@@ -12,7 +12,7 @@ struct Exhaustive {
   using ArcTangent = WorkingArcTangent;
 
   static bool PrimaryMayHit(const Sphere&, const Vector&) { return true; }
-  static bool ShadowMayHit(const LampSphere&, const Vector&, Real, const RayStart*) {
+  static bool ShadowMayHit(const LampSphere&, const ShadowRay&, const RayStart*) {
     return true;
   }
   static unsigned MirrorMayHit(const SphereLanes&, const Vector&, const Vector&, float, const RayStart&) {

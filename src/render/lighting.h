@@ -60,9 +60,10 @@ template <class Policy, class Tally>
                                             unsigned candidates, const RayStart& from, Tally& tally) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
+  const ShadowRay ray = ShadowRayOf(toLight, dist);
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::ShadowMayHit(shadows.fromLamp[l][i], toLight, dist, i == from.sphere ? &from : nullptr)) {
+    if (!Policy::ShadowMayHit(shadows.fromLamp[l][i], ray, i == from.sphere ? &from : nullptr)) {
       return false;
     }
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};

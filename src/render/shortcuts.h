@@ -3,9 +3,10 @@
 // test for each kind of ray, named for it:
 //   ArcTangent                     the texture's longitude arc tangent
 //   PrimaryMayHit(sphere, ray)     false: the primary ray gives no usable root
-//   ShadowMayHit(view, toLight, dist, leaving)
+//   ShadowMayHit(view, ray, leaving)
 //                                  false: the sphere does not block the lamp
-//                                  (view: how the lamp sees the sphere)
+//                                  (view: how the lamp sees the sphere;
+//                                  ray: its ShadowRay)
 //   MirrorMayHit(lanes, origin, direction, dd, from)
 //                                  the spheres (bit i: sphere i) that may give
 //                                  the mirror ray a usable root; lanes: the
@@ -34,9 +35,8 @@ struct Shortcuts {
   // Other spheres: a ray whose line passes far from one is left out. For a
   // shadow ray the line from the lamp is enough: with the x87 unit the
   // roots after it cost about what a second test would.
-  static bool ShadowMayHit(const LampSphere& view, const Vector& toLight, Real dist,
-                           const RayStart* leaving) {
-    return leaving ? LeavingRayMayHit(*leaving, toLight, dist) : ShadowLineMayHit(view, toLight, dist);
+  static bool ShadowMayHit(const LampSphere& view, const ShadowRay& ray, const RayStart* leaving) {
+    return leaving ? LeavingRayMayHit(*leaving, ray.toLight, ray.dist) : ShadowLineMayHit(view, ray);
   }
   static void StartOn(const Vector& point, const Sphere& s, int index, RayStart& start) {
     StartOnSphere(point, s, index, start);
