@@ -37,11 +37,13 @@ inline int16_t SphereRoots(Real& b, Real& c) {
 // root must be below and ends as the best root; a root replaces the best
 // only when strictly nearer, so ties keep the lower index. The search ends
 // at the first best root at or below stopAt (never, by default). It runs
-// for every ray, so it is inlined into each caller, with its quadratic.
+// for every ray, so it is inlined into each caller, with its quadratic, and
+// its turns are unrolled: the set bits are tested at fixed places.
 template <class Quadratic>
 [[gnu::always_inline]] inline int NearestRoot(unsigned tried, Quadratic&& quadratic, Real& nearest,
                 Real stopAt = std::numeric_limits<float>::quiet_NaN()) {
   int found = -1;
+#pragma GCC unroll sphereCount
   for (int i = 0; i < sphereCount; ++i) {
     if (!(tried >> i & 1)) continue;
     Real b, c;
