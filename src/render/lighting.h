@@ -83,13 +83,15 @@ template <class Policy, class Tally>
 // Sum over the lamps that no sphere blocks, clamped to 0..254; shadows
 // and from as for Shadowed. A point on a sphere tries the spheres that may
 // shadow that sphere's points. Flattened: the lamps' terms are inlined into
-// it, saving a call for each lamp of each point.
+// it, saving a call for each lamp of each point, and its turn for each lamp
+// is unrolled.
 template <class Policy, class Tally>
 [[gnu::flatten]] void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                                      const Vector& normal, Real& intensity, const SphereShadows& shadows,
                                      const RayStart& from, Tally& tally) {
   const unsigned(&candidates)[lightCount] = from.sphere >= 0 ? shadows.onSphere[from.sphere] : anyBlocker;
   Real total = 0;
+#pragma GCC unroll lightCount
   for (int l = 0; l < lightCount; ++l) {
     const Light& lamp = scene.lights[l];
     Vector toLight;
