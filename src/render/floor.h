@@ -39,11 +39,13 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor);
 // The set of lamps (bit l: lamp l) that spheres hide from the floor point;
 // candidates per lamp as for Shadowed. Most floor points have none, so that
 // case is decided where it is called. A lamp with no candidate is not tried
-// here, but the plain steps try every sphere for it. Its turns for the
-// lamps are unrolled.
+// here, but the plain steps try every sphere for it. It runs for every
+// floor pixel a sphere may shadow: inlined into its caller, with its turns
+// for the lamps unrolled.
 template <class Policy, class Tally>
-int ShadowedLampsTried(const Scene& scene, const SphereShadows& shadows, const FloorSample& floor,
-                       const unsigned (&candidates)[lightCount], Tally& tally) {
+[[gnu::always_inline]] inline int ShadowedLampsTried(const Scene& scene, const SphereShadows& shadows,
+                                                     const FloorSample& floor,
+                                                     const unsigned (&candidates)[lightCount], Tally& tally) {
   int shadowed = 0;
 #pragma GCC unroll lightCount
   for (int l = 0; l < lightCount; ++l) {
