@@ -5,6 +5,7 @@
 // pictures and the recorded results of extended_digest_test.cpp.
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
 #include "arith/extended_soft.h"
+#include "arith/power_chain.h"
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -391,6 +392,36 @@ TEST(SoftExtended, SumOfProductsGivesTheX87Bits) {
       if (++failures == 5) return;
     }
   }
+}
+
+// The short path of powers, against the same products on the unit: the
+// highlight's power, and the largest power it is made for, whose products
+// reach furthest toward both ends of the range from FLT_MAX and FLT_TRUE_MIN.
+template <unsigned n>
+void ExpectSamePowers(const std::vector<float>& floats) {
+  int failures = 0;
+  for (float s : floats) {
+    ClearFlags();
+    volatile L v = s;
+    const L expected = PowerBySquaringOf<n>(L(v));
+    const unsigned expectedFlags = NativeFlags();
+    const L got = L(S::PowerOfFloat<n>(s));
+    if (!SameBits(got, expected) || SoftFlags() != expectedFlags) {
+      ADD_FAILURE() << s << "^" << n << ": x87 " << Hex(expected) << ", soft " << Hex(got);
+      if (++failures == 5) return;
+    }
+  }
+}
+
+TEST(SoftExtended, PowersOfFloatsGiveTheX87Bits) {
+  Operands o(14);
+  std::vector<float> floats;
+  for (int i = 0; i < 200000; ++i) floats.push_back(AnyFloat(o));
+  for (int i = 0; i < 100000; ++i) floats.push_back(float(o.Bits() >> 40) * 0x1p-24f);  // the highlight's [0, 1)
+  ExpectSamePowers<82>(floats);
+  ExpectSamePowers<109>(floats);
+  ExpectSamePowers<3>(floats);
+  ExpectSamePowers<1>(floats);
 }
 
 TEST(SoftExtended, ConversionsToFloatDoubleAndIntegersGiveTheX87Results) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "arith/power_chain.h"
 #include "arith/soft_fields.h"
 
 namespace orbeline {
@@ -177,7 +178,27 @@ class SoftExtended {
     const double s = p0 + p1, sPart = s - p0, t = s + p2, tPart = t - s;
     const double error = ((p0 - (s - sPart)) + (p1 - sPart)), error2 = ((s - (t - tPart)) + (p2 - tPart));
     if (ORBELINE_SOFT_LIKELY(error == 0 && error2 == 0)) return Exact(t);
+    return SumOfProductsGeneral(a0, b0, a1, b1, a2, b2);
+  }
+  // The same by the operations, kept out of line: the short path above then
+  // keeps its operands in registers.
+  [[gnu::noinline]] static SoftExtended SumOfProductsGeneral(float a0, float b0, float a1, float b1, float a2,
+                                                             float b2) {
     return SoftExtended(a0) * b0 + SoftExtended(a1) * b1 + SoftExtended(a2) * b2;
+  }
+
+  // s^n for a float s by PowerBySquaringOf's products. For a positive
+  // finite s, 2^-149 <= s < 2^128, each square and product is some s^j,
+  // 1 <= j <= n < 110, rounded: within [2^-16241, 2^13952] but for a unit,
+  // far inside the normal range, so the fields multiply with no tests of
+  // operands or range, and raise no flag. Other floats take the operations.
+  template <unsigned n>
+  static SoftExtended PowerOfFloat(float s) {
+    static_assert(n < 110);
+    if (ORBELINE_SOFT_LIKELY(s > 0 && s <= std::numeric_limits<float>::max())) {
+      return From(PowerBySquaringOf<n>(InRange{Fields(s)}).fields);
+    }
+    return PowerBySquaringOf<n>(SoftExtended(s));
   }
 
   // Correctly rounded square root.
@@ -207,6 +228,14 @@ class SoftExtended {
   void ToQuadBits(uint64_t& low, uint64_t& high) const { ToFields().ToQuadBits(low, high); }
 
  private:
+  // Fields whose products stay in the normal range (see PowerOfFloat).
+  struct InRange {
+    soft_detail::Fields fields;
+    ORBELINE_SOFT_INLINE friend InRange operator*(InRange a, InRange b) {
+      return {soft_detail::Fields::MultiplyInRange(a.fields, b.fields)};
+    }
+  };
+
   double Double() const { return __builtin_bit_cast(double, bits_); }
   static SoftExtended Exact(double v) {
     SoftExtended r;

@@ -178,6 +178,11 @@ class Fields {
   static Fields FromQuadBits(uint64_t low, uint64_t high);
   void ToQuadBits(uint64_t& low, uint64_t& high) const;
 
+  // a b for normal a and b whose product has an exponent field within
+  // 1..0x7FFD before rounding (which may carry it one up): no test of the
+  // operands or the range.
+  ORBELINE_SOFT_INLINE static Fields MultiplyInRange(Fields a, Fields b);
+
   // A finite nonzero value rounded to 64 bits: sign, the exponent field the
   // result has when `high` (leading bit set) is its significand, and the
   // bits below it in `low` (with any further nonzero bits ORed into its
@@ -327,15 +332,20 @@ ORBELINE_SOFT_INLINE Fields Fields::Multiply(Fields a, Fields b) {
       const uint32_t shift = uint32_t(~p >> 63);
       return FromBits(uint16_t(((a.se_ ^ b.se_) & 0x8000) | (e - int32_t(shift))), p << shift);
     }
-    uint64_t high, low;
-    soft_detail::MultiplyWide(a.m_, b.m_, high, low);
-    // Both significands lie in [2^63, 2^64): the product in [2^126, 2^128).
-    const uint32_t shift = uint32_t(~high >> 63);
-    high = (high << shift) | (low >> 63 & shift);
-    low <<= shift;
-    return RoundNormal((a.se_ ^ b.se_) & 0x8000, e - int32_t(shift), high, low);
+    return MultiplyInRange(a, b);
   }
   return MultiplyGeneral(a.m_, a.se_, b.m_, b.se_);
+}
+
+ORBELINE_SOFT_INLINE Fields Fields::MultiplyInRange(Fields a, Fields b) {
+  const int32_t e = int32_t(a.se_ & 0x7FFF) + int32_t(b.se_ & 0x7FFF) - (bias - 1);
+  uint64_t high, low;
+  soft_detail::MultiplyWide(a.m_, b.m_, high, low);
+  // Both significands lie in [2^63, 2^64): the product in [2^126, 2^128).
+  const uint32_t shift = uint32_t(~high >> 63);
+  high = (high << shift) | (low >> 63 & shift);
+  low <<= shift;
+  return RoundNormal((a.se_ ^ b.se_) & 0x8000, e - int32_t(shift), high, low);
 }
 
 ORBELINE_SOFT_INLINE Fields Fields::Divide(Fields a, Fields b) {

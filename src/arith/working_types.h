@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "arith/power_chain.h"
+
 // Where long double is not the x87 format (64-bit ARM, WebAssembly), a
 // software type with the same bits; ORBELINE_SOFT_EXTENDED asks for it
 // anywhere. The build's configure step makes the choice and says which.
@@ -21,8 +23,13 @@ namespace orbeline {
 using Real = float;
 using X = SoftExtended;  // with Sqrt, Atan, Nearest and FloorX beside it
 // a0 b0 + a1 b1 + a2 b2, left to right, by the type's short path for floats.
-inline X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
+ORBELINE_SOFT_INLINE X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
   return X::SumOfProducts(a0, b0, a1, b1, a2, b2);
+}
+// x^n for a stored real, by PowerBySquaringOf's products.
+template <unsigned n>
+X PowerBySquaring(Real x) {
+  return X::PowerOfFloat<n>(x);
 }
 // The soft type's sticky flags stand for the x87 unit's.
 inline constexpr bool softFlagsInUse = true;
@@ -44,6 +51,11 @@ inline X FloorX(X v) { return floorl(v); }
 // a0 b0 + a1 b1 + a2 b2, left to right.
 inline X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
   return X(a0) * b0 + X(a1) * b1 + X(a2) * b2;
+}
+// x^n for a stored real, by PowerBySquaringOf's products.
+template <unsigned n>
+X PowerBySquaring(Real x) {
+  return PowerBySquaringOf<n>(X(x));
 }
 inline constexpr bool softFlagsInUse = false;
 

@@ -6,11 +6,8 @@
 namespace orbeline {
 
 namespace {
-// s^82 by squaring at working precision: s^64 s^16 s^2.
-X Power82(X s) {
-  const X s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
-  return s32 * s32 * s16 * s2;
-}
+// s^82 by squaring at working precision: s^32 s^32 s^16 s^2.
+X Power82(Real s) { return PowerBySquaring<82>(s); }
 
 }  // namespace
 

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "arith/power_chain.h"
+
 namespace orbeline {
 
 enum class Op : uint8_t { load, store, add, mul, div, sqrt, atan, compare, round, toInteger };
@@ -222,6 +224,12 @@ inline X FloorX(X v) {
 // a0 b0 + a1 b1 + a2 b2, counted as written out.
 inline X SumOfProducts(Real a0, Real b0, Real a1, Real b1, Real a2, Real b2) {
   return X(a0) * b0 + X(a1) * b1 + X(a2) * b2;
+}
+
+// x^n for a stored real, counted as its products.
+template <unsigned n>
+X PowerBySquaring(Real x) {
+  return PowerBySquaringOf<n>(X(x));
 }
 
 // A single's own functions: loaded, the operation, stored.
