@@ -424,6 +424,58 @@ TEST(SoftExtended, PowersOfFloatsGiveTheX87Bits) {
   ExpectSamePowers<1>(floats);
 }
 
+// A quotient or a root rounded to a float at once, which the type may take
+// from the double result: the float and the overflow flag of the unit's
+// 64-bit result stored as a float. Operands of every kind, and results on
+// and next to the points halfway between two floats, where the double
+// result alone cannot tell.
+TEST(SoftExtended, QuotientsAndRootsRoundedToFloatsGiveTheX87Floats) {
+  Operands o(15);
+  std::vector<std::pair<L, L>> pairs = Pairs(16, 200000);
+  std::vector<L> roots = EdgeValues();
+  for (int i = 0; i < 200000; ++i) {
+    pairs.emplace_back(AnyFloat(o), AnyFloat(o));
+    pairs.emplace_back(o.Double(-200, 200), AnyFloat(o));
+    roots.push_back(o.Double(-300, 300));
+    roots.push_back(AnyFloat(o));
+    // m halfway between two floats (also above FLT_MAX and among the
+    // denormals), and m y a little off.
+    const float f = std::fabs(AnyFloat(o));
+    if (!std::isfinite(f)) continue;
+    const double m = (double(f) + double(std::nextafter(f, INFINITY))) / 2;
+    const double y = double(float(o.Float()));
+    pairs.emplace_back(L(m * y), y);
+    pairs.emplace_back(L(std::nextafter(m * y, 0.0)), y);
+    pairs.emplace_back(L(m * y) * (1 + 0x1p-60L), y);
+    const double wide = double(o.Double(-30, 30));  // x / wide within 2^-53 of m
+    pairs.emplace_back(L(m * wide), wide);
+    roots.push_back(L(m) * L(m));
+    roots.push_back(L(std::nextafter(double(L(m) * L(m)), INFINITY)));
+    roots.push_back(L(m) * L(m) * (1 - 0x1p-62L));
+  }
+  int failures = 0;
+  auto check = [&](const char* what, L v, L w, float native, unsigned expectedFlags, float soft) {
+    if (std::bit_cast<uint32_t>(native) == std::bit_cast<uint32_t>(soft) && SoftFlags() == expectedFlags) return true;
+    ADD_FAILURE() << what << " of " << Hex(v) << ", " << Hex(w) << ": x87 " << native << " flags " << expectedFlags
+                  << ", soft " << soft << " flags " << SoftFlags();
+    return ++failures < 5;
+  };
+  for (const auto& [a, b] : pairs) {
+    ClearFlags();
+    volatile L va = a, vb = b;
+    const float native = float(va / vb);
+    const unsigned expectedFlags = NativeFlags();
+    if (!check("float quotient", a, b, native, expectedFlags, float(S(a) / S(b)))) return;
+  }
+  for (L v : roots) {
+    ClearFlags();
+    volatile L vv = v;
+    const float native = float(sqrtl(vv));
+    const unsigned expectedFlags = NativeFlags();
+    if (!check("float root", v, 0, native, expectedFlags, float(Sqrt(S(v))))) return;
+  }
+}
+
 TEST(SoftExtended, ConversionsToFloatDoubleAndIntegersGiveTheX87Results) {
   Operands o(4);
   std::vector<L> values = EdgeValues();

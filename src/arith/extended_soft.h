@@ -116,7 +116,13 @@ class SoftExtended {
     }
     return From(a.ToFields() * b.ToFields());
   }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
+  // A quotient and a square root come as pending values (below): as they
+  // are most often rounded to a float at once, the 64-bit result is worked
+  // out only where something else takes them.
+  class Quotient;
+  class Root;
+  friend Quotient operator/(SoftExtended a, SoftExtended b);
+  ORBELINE_SOFT_INLINE static SoftExtended Divide(SoftExtended a, SoftExtended b) {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       // r, the quotient rounded to double, and the exact remainder x - r y
       // (a double for a correctly rounded quotient): R - r = (x - r y) / y.
@@ -143,7 +149,7 @@ class SoftExtended {
   SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
   SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
   SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
-  SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+  SoftExtended& operator/=(SoftExtended b) { return *this = Divide(*this, b); }
 
   // -1, 0, 1 for below, equal, above; 2 when either is a NaN.
   ORBELINE_SOFT_INLINE static int Compare(SoftExtended a, SoftExtended b) {
@@ -216,6 +222,32 @@ class SoftExtended {
     }
     return From(ToFields().Sqrt());
   }
+  // The float of R, a quotient or root of doubles, from r, R rounded to
+  // double, where R rounded to 64 bits gives the same float. Take any
+  // point m halfway between two neighbouring floats (or above the largest,
+  // where the rounding goes to infinity): it has 25 significant bits, so a
+  // double and a 64-bit value hold it, and rounding to either keeps the
+  // side of m that R lies on, or gives m. So where r is no such point, R
+  // lies strictly between the same two of them as r, and so does its
+  // 64-bit rounding, which could only reach one by being within half a
+  // 64-bit unit of it, and then r would be that point too: both round to
+  // the one float between. A halfway point in the normal floats has its
+  // 29 bits below the float's last set to 1 and 0s; below 2^-126 (a denormal
+  // float) or for a double that is no normal number (a zero, infinity or
+  // NaN: any operand that is, a zero divisor, a negative root) false, and
+  // the caller takes the 64-bit result. An infinite float raises overflow,
+  // as storing R rounded to 64 bits does.
+  ORBELINE_SOFT_INLINE static bool FloatOfRounded(double r, float& f) {
+    const uint64_t bits = __builtin_bit_cast(uint64_t, r);
+    const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
+    if (ORBELINE_SOFT_LIKELY(e - (1023 - 126) <= 0x7FE - (1023 - 126) &&
+                             (bits & ((1ull << 29) - 1)) != 1ull << 28)) {
+      f = float(Exact(r));
+      return true;
+    }
+    return false;
+  }
+
   // Nearest whole number, a tie to the even one; the largest whole number
   // not above; the arc tangent (in extended_soft.cpp).
   SoftExtended Nearest() const { return Whole(false); }
@@ -338,8 +370,51 @@ class SoftExtended {
   uint8_t fields_ = 0;    // 1 where the fields hold the value
 };
 
+// a / b, and the square root of v, before their rounding to 64 bits: each
+// is that 64-bit result wherever it is taken as a SoftExtended, but goes to
+// a float by the quotient or root in double where that gives the same float.
+class SoftExtended::Quotient {
+ public:
+  ORBELINE_SOFT_INLINE operator SoftExtended() const { return Divide(a_, b_); }
+  ORBELINE_SOFT_INLINE explicit operator float() const {
+    float f;
+    if (ORBELINE_SOFT_LIKELY(!(a_.fields_ | b_.fields_)) && FloatOfRounded(a_.Double() / b_.Double(), f)) return f;
+    return float(Divide(a_, b_));
+  }
+  explicit operator double() const { return double(Divide(a_, b_)); }
+  explicit operator long double() const { return (long double)(Divide(a_, b_)); }
+  SoftExtended operator-() const { return -Divide(a_, b_); }
+
+ private:
+  friend class SoftExtended;
+  friend Quotient operator/(SoftExtended a, SoftExtended b);
+  ORBELINE_SOFT_INLINE Quotient(SoftExtended a, SoftExtended b) : a_(a), b_(b) {}
+  SoftExtended a_, b_;
+};
+
+class SoftExtended::Root {
+ public:
+  ORBELINE_SOFT_INLINE explicit Root(SoftExtended v) : v_(v) {}
+  ORBELINE_SOFT_INLINE operator SoftExtended() const { return v_.Sqrt(); }
+  ORBELINE_SOFT_INLINE explicit operator float() const {
+    float f;
+    if (ORBELINE_SOFT_LIKELY(!v_.fields_) && FloatOfRounded(__builtin_sqrt(v_.Double()), f)) return f;
+    return float(v_.Sqrt());
+  }
+  explicit operator double() const { return double(v_.Sqrt()); }
+  explicit operator long double() const { return (long double)(v_.Sqrt()); }
+  SoftExtended operator-() const { return -v_.Sqrt(); }
+
+ private:
+  SoftExtended v_;
+};
+
+ORBELINE_SOFT_INLINE SoftExtended::Quotient operator/(SoftExtended a, SoftExtended b) {
+  return SoftExtended::Quotient(a, b);
+}
+
 // The working-precision functions by the names the core calls them.
-inline SoftExtended Sqrt(SoftExtended v) { return v.Sqrt(); }
+inline SoftExtended::Root Sqrt(SoftExtended v) { return SoftExtended::Root(v); }
 inline SoftExtended Atan(SoftExtended v) { return v.Atan(); }
 inline SoftExtended Nearest(SoftExtended v) { return v.Nearest(); }
 inline SoftExtended FloorX(SoftExtended v) { return v.Floor(); }
