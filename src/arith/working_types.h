@@ -67,9 +67,15 @@ namespace orbeline {
 // The low 16 bits of the 32-bit floor of v: truncated, then one down for a
 // negative fraction. Outside the 32-bit range and for a NaN the truncation
 // is the lowest 32-bit integer, as x86-64's conversion gives it; C++ leaves
-// that case open (64-bit ARM saturates), so it is written out here.
+// that case open (64-bit ARM saturates), so it is written out here, and
+// taken from the conversion instruction itself where it is x86-64's.
 inline int16_t FloorToInt(Real v) {
+#if defined(__SSE__)
+  using FloatLane = float __attribute__((vector_size(16)));
+  const int32_t t = __builtin_ia32_cvttss2si(FloatLane{v, 0, 0, 0});
+#else
   const int32_t t = v >= -0x1p31f && v < 0x1p31f ? int32_t(v) : std::numeric_limits<int32_t>::min();
+#endif
   return int16_t(uint32_t(t) - uint32_t(v < Real(t)));
 }
 
