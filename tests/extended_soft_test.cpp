@@ -424,12 +424,12 @@ TEST(SoftExtended, PowersOfFloatsGiveTheX87Bits) {
   ExpectSamePowers<1>(floats);
 }
 
-// A quotient or a root rounded to a float at once, which the type may take
-// from the double result: the float and the overflow flag of the unit's
-// 64-bit result stored as a float. Operands of every kind, and results on
-// and next to the points halfway between two floats, where the double
-// result alone cannot tell.
-TEST(SoftExtended, QuotientsAndRootsRoundedToFloatsGiveTheX87Floats) {
+// A sum, difference, product, quotient or root rounded to a float at once,
+// which the type may take from the double result: the float and the
+// overflow flag of the unit's 64-bit result stored as a float. Operands of
+// every kind, and results on and next to the points halfway between two
+// floats, where the double result alone cannot tell.
+TEST(SoftExtended, ResultsRoundedToFloatsGiveTheX87Floats) {
   Operands o(15);
   std::vector<std::pair<L, L>> pairs = Pairs(16, 200000);
   std::vector<L> roots = EdgeValues();
@@ -439,33 +439,51 @@ TEST(SoftExtended, QuotientsAndRootsRoundedToFloatsGiveTheX87Floats) {
     roots.push_back(o.Double(-300, 300));
     roots.push_back(AnyFloat(o));
     // m halfway between two floats (also above FLT_MAX and among the
-    // denormals), and m y a little off.
+    // denormals), and operands whose exact results lie on m or within
+    // 2^-53 of it.
     const float f = std::fabs(AnyFloat(o));
     if (!std::isfinite(f)) continue;
     const double m = (double(f) + double(std::nextafter(f, INFINITY))) / 2;
-    const double y = double(float(o.Float()));
+    const double y = double(float(o.Float())), wide = double(o.Double(-30, 30));
     pairs.emplace_back(L(m * y), y);
     pairs.emplace_back(L(std::nextafter(m * y, 0.0)), y);
     pairs.emplace_back(L(m * y) * (1 + 0x1p-60L), y);
-    const double wide = double(o.Double(-30, 30));  // x / wide within 2^-53 of m
     pairs.emplace_back(L(m * wide), wide);
+    pairs.emplace_back(L(m / wide), wide);
+    pairs.emplace_back(L(m - wide), wide);
+    pairs.emplace_back(L(m + wide), wide);
+    pairs.emplace_back(L(m) - L(float(wide)), L(float(wide)));
     roots.push_back(L(m) * L(m));
     roots.push_back(L(std::nextafter(double(L(m) * L(m)), INFINITY)));
     roots.push_back(L(m) * L(m) * (1 - 0x1p-62L));
   }
   int failures = 0;
   auto check = [&](const char* what, L v, L w, float native, unsigned expectedFlags, float soft) {
-    if (std::bit_cast<uint32_t>(native) == std::bit_cast<uint32_t>(soft) && SoftFlags() == expectedFlags) return true;
-    ADD_FAILURE() << what << " of " << Hex(v) << ", " << Hex(w) << ": x87 " << native << " flags " << expectedFlags
-                  << ", soft " << soft << " flags " << SoftFlags();
+    if (std::bit_cast<uint32_t>(native) == std::bit_cast<uint32_t>(soft) && SoftFlags() == expectedFlags) {
+      return true;
+    }
+    ADD_FAILURE() << what << " of " << Hex(v) << ", " << Hex(w) << ": x87 " << native << " flags "
+                  << expectedFlags << ", soft " << soft << " flags " << SoftFlags();
     return ++failures < 5;
   };
-  for (const auto& [a, b] : pairs) {
-    ClearFlags();
-    volatile L va = a, vb = b;
-    const float native = float(va / vb);
-    const unsigned expectedFlags = NativeFlags();
-    if (!check("float quotient", a, b, native, expectedFlags, float(S(a) / S(b)))) return;
+  // float(x op y) on the soft side: the float of the pending result.
+  struct Case {
+    const char* name;
+    std::function<float(S, S)> soft;
+    Binary native;
+  };
+  const Case cases[] = {{"float sum", [](S x, S y) { return float(x + y); }, std::plus<L>()},
+                        {"float difference", [](S x, S y) { return float(x - y); }, std::minus<L>()},
+                        {"float product", [](S x, S y) { return float(x * y); }, std::multiplies<L>()},
+                        {"float quotient", [](S x, S y) { return float(x / y); }, std::divides<L>()}};
+  for (const Case& c : cases) {
+    for (const auto& [a, b] : pairs) {
+      ClearFlags();
+      volatile L va = a, vb = b;
+      const float native = float(c.native(va, vb));
+      const unsigned expectedFlags = NativeFlags();
+      if (!check(c.name, a, b, native, expectedFlags, c.soft(S(a), S(b)))) return;
+    }
   }
   for (L v : roots) {
     ClearFlags();

@@ -102,9 +102,19 @@ class SoftExtended {
   bool IsZero() const { return fields_ ? ToFields().IsZero() : Double() == 0; }
   bool Negative() const { return fields_ ? ToFields().Negative() : bits_ >> 63; }
 
-  ORBELINE_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add<false>(a, b); }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add<true>(a, b); }
-  ORBELINE_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
+  // The results of +, -, * and / come as pending values (below): as they
+  // are often rounded to a float at once, the 64-bit result is worked out
+  // only where something else takes them.
+  enum class Op { add, subtract, multiply, divide };
+  template <Op op>
+  class Pending;
+  class Root;
+  friend Pending<Op::add> operator+(SoftExtended a, SoftExtended b);
+  friend Pending<Op::subtract> operator-(SoftExtended a, SoftExtended b);
+  friend Pending<Op::multiply> operator*(SoftExtended a, SoftExtended b);
+  friend Pending<Op::divide> operator/(SoftExtended a, SoftExtended b);
+
+  ORBELINE_SOFT_INLINE static SoftExtended Multiply(SoftExtended a, SoftExtended b) {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       const double x = a.Double(), y = b.Double(), p = x * y;
       if (ORBELINE_SOFT_LIKELY(((a.bits_ | b.bits_) & ((1ull << 27) - 1)) == 0)) {
@@ -116,12 +126,6 @@ class SoftExtended {
     }
     return From(a.ToFields() * b.ToFields());
   }
-  // A quotient and a square root come as pending values (below): as they
-  // are most often rounded to a float at once, the 64-bit result is worked
-  // out only where something else takes them.
-  class Quotient;
-  class Root;
-  friend Quotient operator/(SoftExtended a, SoftExtended b);
   ORBELINE_SOFT_INLINE static SoftExtended Divide(SoftExtended a, SoftExtended b) {
     if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_))) {
       // r, the quotient rounded to double, and the exact remainder x - r y
@@ -146,9 +150,9 @@ class SoftExtended {
     return r;
   }
   SoftExtended operator+() const { return *this; }
-  SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
-  SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
-  SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
+  SoftExtended& operator+=(SoftExtended b) { return *this = Add<false>(*this, b); }
+  SoftExtended& operator-=(SoftExtended b) { return *this = Add<true>(*this, b); }
+  SoftExtended& operator*=(SoftExtended b) { return *this = Multiply(*this, b); }
   SoftExtended& operator/=(SoftExtended b) { return *this = Divide(*this, b); }
 
   // -1, 0, 1 for below, equal, above; 2 when either is a NaN.
@@ -190,7 +194,7 @@ class SoftExtended {
   // keeps its operands in registers.
   [[gnu::noinline]] static SoftExtended SumOfProductsGeneral(float a0, float b0, float a1, float b1, float a2,
                                                              float b2) {
-    return SoftExtended(a0) * b0 + SoftExtended(a1) * b1 + SoftExtended(a2) * b2;
+    return Add<false>(Add<false>(Multiply(a0, b0), Multiply(a1, b1)), Multiply(a2, b2));
   }
 
   // s^n for a float s by PowerBySquaringOf's products. For a positive
@@ -373,22 +377,36 @@ class SoftExtended {
 // a / b, and the square root of v, before their rounding to 64 bits: each
 // is that 64-bit result wherever it is taken as a SoftExtended, but goes to
 // a float by the quotient or root in double where that gives the same float.
-class SoftExtended::Quotient {
+template <SoftExtended::Op op>
+class SoftExtended::Pending {
  public:
-  ORBELINE_SOFT_INLINE operator SoftExtended() const { return Divide(a_, b_); }
+  ORBELINE_SOFT_INLINE Pending(SoftExtended a, SoftExtended b) : a_(a), b_(b) {}
+  ORBELINE_SOFT_INLINE operator SoftExtended() const { return Apply(a_, b_); }
   ORBELINE_SOFT_INLINE explicit operator float() const {
     float f;
-    if (ORBELINE_SOFT_LIKELY(!(a_.fields_ | b_.fields_)) && FloatOfRounded(a_.Double() / b_.Double(), f)) return f;
-    return float(Divide(a_, b_));
+    if (ORBELINE_SOFT_LIKELY(!(a_.fields_ | b_.fields_)) && FloatOfRounded(InDouble(a_.Double(), b_.Double()), f)) {
+      return f;
+    }
+    return float(Apply(a_, b_));
   }
-  explicit operator double() const { return double(Divide(a_, b_)); }
-  explicit operator long double() const { return (long double)(Divide(a_, b_)); }
-  SoftExtended operator-() const { return -Divide(a_, b_); }
+  explicit operator double() const { return double(Apply(a_, b_)); }
+  explicit operator long double() const { return (long double)(Apply(a_, b_)); }
+  SoftExtended operator-() const { return -Apply(a_, b_); }
 
  private:
-  friend class SoftExtended;
-  friend Quotient operator/(SoftExtended a, SoftExtended b);
-  ORBELINE_SOFT_INLINE Quotient(SoftExtended a, SoftExtended b) : a_(a), b_(b) {}
+  ORBELINE_SOFT_INLINE static SoftExtended Apply(SoftExtended a, SoftExtended b) {
+    if constexpr (op == Op::add) return Add<false>(a, b);
+    if constexpr (op == Op::subtract) return Add<true>(a, b);
+    if constexpr (op == Op::multiply) return Multiply(a, b);
+    if constexpr (op == Op::divide) return Divide(a, b);
+  }
+  // The operation in double, rounded once as the 64-bit one is.
+  ORBELINE_SOFT_INLINE static double InDouble(double x, double y) {
+    if constexpr (op == Op::add) return x + y;
+    if constexpr (op == Op::subtract) return x - y;
+    if constexpr (op == Op::multiply) return x * y;
+    if constexpr (op == Op::divide) return x / y;
+  }
   SoftExtended a_, b_;
 };
 
@@ -409,8 +427,17 @@ class SoftExtended::Root {
   SoftExtended v_;
 };
 
-ORBELINE_SOFT_INLINE SoftExtended::Quotient operator/(SoftExtended a, SoftExtended b) {
-  return SoftExtended::Quotient(a, b);
+ORBELINE_SOFT_INLINE SoftExtended::Pending<SoftExtended::Op::add> operator+(SoftExtended a, SoftExtended b) {
+  return {a, b};
+}
+ORBELINE_SOFT_INLINE SoftExtended::Pending<SoftExtended::Op::subtract> operator-(SoftExtended a, SoftExtended b) {
+  return {a, b};
+}
+ORBELINE_SOFT_INLINE SoftExtended::Pending<SoftExtended::Op::multiply> operator*(SoftExtended a, SoftExtended b) {
+  return {a, b};
+}
+ORBELINE_SOFT_INLINE SoftExtended::Pending<SoftExtended::Op::divide> operator/(SoftExtended a, SoftExtended b) {
+  return {a, b};
 }
 
 // The working-precision functions by the names the core calls them.
