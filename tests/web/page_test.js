@@ -48,7 +48,10 @@ function findChromium() {
 
 // The site under /, cross-origin isolated, and so under /missing/ without
 // jupiter2.pcx, and under /rejected/ with an earth2.pcx that is no PCX
-// file; under /plain/ as a server sends it that knows nothing of isolation.
+// file; under /plain/ as a server sends it that knows nothing of isolation,
+// and there, once server.plainGone is set, another site without the page.
+const otherSite = '<!DOCTYPE html><title>Another site</title><p>Not the demo';
+
 function serve() {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.pcx': 'application/octet-stream' };
   const isolation = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
@@ -63,6 +66,11 @@ function serve() {
       writeHead(status, variant === 'plain' ? headers : { ...headers, ...isolation });
     if (name === '/') name = '/index.html';
     const base = path.basename(name);
+    if (variant === 'plain' && server.plainGone) {
+      if (base === 'index.html') response.writeHead(200, { 'Content-Type': types['.html'] }).end(otherSite);
+      else response.writeHead(404).end();
+      return;
+    }
     if (variant === 'missing' && base === 'jupiter2.pcx') {
       response.writeHead(404).end();
       return;
@@ -218,6 +226,35 @@ async function main() {
         expect(differing === 0, `?${query}: pixels differ: ${first.join('; ')}`);
         expect(errors.length === 0, errors.join('\n'));
         await page.close();
+      }
+    });
+
+    await check('the service worker leaves the address when the site is gone from it: ' +
+                'another site served there is not isolated', async () => {
+      const context = await browser.newContext();
+      try {
+        const errors = [];
+        const page = await context.newPage();
+        page.on('pageerror', (error) => errors.push(String(error)));
+        await page.goto(`${base}/plain/index.html?seed=3`);
+        await waitForState(page, 'picture');
+        const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+        const before = await page.evaluate(() => window.crossOriginIsolated);
+        expect(before === (cores > 1), `the page: isolated ${before} on ${cores} cores`);
+        await page.close();
+        server.plainGone = true;
+        const other = await context.newPage();
+        await other.goto(`${base}/plain/index.html`);
+        const seen = await other.evaluate(async () => ({
+          title: document.title, isolated: window.crossOriginIsolated,
+          workers: (await navigator.serviceWorker.getRegistrations()).length,
+        }));
+        expect(seen.title === 'Another site' && !seen.isolated && seen.workers === 0,
+               `the other site: ${JSON.stringify(seen)}`);
+        expect(errors.length === 0, errors.join('\n'));
+      } finally {
+        server.plainGone = false;
+        await context.close();
       }
     });
 
