@@ -186,7 +186,8 @@
       return;
     }
     const threadsText = new URLSearchParams(location.search).get('threads');
-    const threadsValue = threadsText === null ? mostThreads : Number(threadsText);
+    // Digits only, as the desktop program's --threads takes them.
+    const threadsValue = threadsText === null ? mostThreads : /^[0-9]+$/.test(threadsText) ? Number(threadsText) : NaN;
     if (!Number.isInteger(threadsValue) || threadsValue < 1) {
       refuse(`orbeline: ?threads=${threadsText} is not a count of threads (for example ?threads=1)`);
       return;

@@ -400,6 +400,7 @@ async function main() {
         [`${base}/index.html?pace=486`,
          'orbeline: ?pace=486 is not a pace (one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100)'],
         [`${base}/index.html?threads=0`, 'orbeline: ?threads=0 is not a count of threads (for example ?threads=1)'],
+        [`${base}/index.html?threads=0x4`, 'orbeline: ?threads=0x4 is not a count of threads (for example ?threads=1)'],
         ['file://' + path.resolve(site, 'index.html'), 'orbeline: this page must be served, not opened as a file ' +
          '(in its folder: python3 -m http.server 8000, then open http://localhost:8000/)'],
       ];
