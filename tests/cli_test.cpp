@@ -174,10 +174,11 @@ TEST(CommandLine, UsageErrors) {
       // Options that are not there, or take no value.
       {{"--frames", "1", "--output", "o", "--bogus"}, "unknown option '--bogus'"},
       {{"--colour=red"}, "unknown option '--colour'"},
+      {{"extra"}, "'extra' is not an option: options begin with --"},
       {{"--help=yes"}, "--help takes no value"},
       {{"--terminal=1"}, "--terminal takes no value"},
       {{"--pace", "486"},
-       "--pace needs one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100, not '486' (--pace list describes them)"},
+       "--pace needs one of native, 386dx-33, 486dx-33, 486dx2-66, pentium-100, not '486'; --pace list describes them"},
       {{"--bench", "--pace=486dx-33"}, "--bench times this machine; --pace does not go with it"},
       {{"--record", "a.gif", "--output", "o"}, "--record writes OUT.gif, not --output"},
       {{"--record="}, "the path given to --record is empty"},

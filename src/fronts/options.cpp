@@ -151,7 +151,7 @@ const OptionRule optionRules[] = {
        if (!p.options.pace) {
          std::string names;
          for (std::string_view n : Pace::Names()) names += (names.empty() ? "" : ", ") + std::string(n);
-         throw UsageError("--pace needs one of " + names + ", not '" + value + "' (--pace list describes them)");
+         throw UsageError("--pace needs one of " + names + ", not '" + value + "'; --pace list describes them");
        }
        return false;
      }},
@@ -252,7 +252,10 @@ Options ParseOptions(int argc, char** argv) {
       arg.resize(equals);
     }
     const OptionRule* rule = RuleNamed(arg);
-    if (!rule) throw UsageError("unknown option '" + arg + "'");
+    if (!rule) {
+      throw UsageError(arg.starts_with("-") ? "unknown option '" + arg + "'"
+                                            : "'" + arg + "' is not an option: options begin with --");
+    }
     const char* value = nullptr;
     if (rule->takesValue) {
       if (inlineValue) {
