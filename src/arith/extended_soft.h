@@ -187,13 +187,20 @@ class SoftExtended {
     const double p0 = double(a0) * double(b0), p1 = double(a1) * double(b1), p2 = double(a2) * double(b2);
     const double s = p0 + p1, sPart = s - p0, t = s + p2, tPart = t - s;
     const double error = ((p0 - (s - sPart)) + (p1 - sPart)), error2 = ((s - (t - tPart)) + (p2 - tPart));
-    if (ORBELINE_SOFT_LIKELY(error == 0 && error2 == 0)) return Exact(t);
+    // Both zero: the sum of their magnitudes is (no sum of two positive
+    // doubles rounds to zero), and a NaN makes it a NaN.
+    if (ORBELINE_SOFT_LIKELY(__builtin_fabs(error) + __builtin_fabs(error2) == 0)) return Exact(t);
     return SumOfProductsGeneral(a0, b0, a1, b1, a2, b2);
   }
   // The same by the operations, kept out of line: the short path above then
-  // keeps its operands in registers.
+  // keeps its operands in registers. Where every operand is finite and no
+  // sum overflows (no error term a NaN), the products are the exact doubles.
   [[gnu::noinline]] static SoftExtended SumOfProductsGeneral(float a0, float b0, float a1, float b1, float a2,
                                                              float b2) {
+    const double p0 = double(a0) * double(b0), p1 = double(a1) * double(b1), p2 = double(a2) * double(b2);
+    const double s = p0 + p1, sPart = s - p0, t = s + p2, tPart = t - s;
+    const double error = ((p0 - (s - sPart)) + (p1 - sPart)), error2 = ((s - (t - tPart)) + (p2 - tPart));
+    if (error == error && error2 == error2) return Add<false>(Add<false>(Exact(p0), Exact(p1)), Exact(p2));
     return Add<false>(Add<false>(Multiply(a0, b0), Multiply(a1, b1)), Multiply(a2, b2));
   }
 
