@@ -84,10 +84,10 @@ namespace {
 // the picture's own, so the rows take the pace's time at once; the seed, if
 // none is given, still comes from the machine's clock.
 struct HeadlessRun {
-  HeadlessRun(const Options& options, bool placeSpheres)
+  HeadlessRun(const Options& options, bool placeSpheres, int renderThreads)
       : machine(text, Paced(options) ? static_cast<Display&>(picture) : display,
                 Paced(options) ? static_cast<Clock&>(picture) : clock),
-        threads(RenderThreads(options)),
+        threads(renderThreads),
         session(machine, {.seed = options.seed,
                           .seedClock = &clock,
                           .mapFolders = options.mapFolders,
@@ -125,6 +125,14 @@ std::string FrameName(long n, const char* extension) {
 // picture takes about as long as rendering it on a few threads.
 int FileThreads(int renderThreads) { return std::max(1, renderThreads / 4); }
 
+// Unless told the render threads, a run that writes files leaves the file
+// threads cores of their own: on every core the rows and the encoding take
+// turns, and a picture waits for its last rows.
+int RenderThreadsBesideFiles(const Options& options) {
+  const int threads = RenderThreads(options);
+  return options.threads > 0 ? threads : std::max(1, threads - FileThreads(threads));
+}
+
 }  // namespace
 
 // The files are written on threads of their own (FrameFiles) while the next
@@ -133,9 +141,9 @@ int FileThreads(int renderThreads) { return std::max(1, renderThreads / 4); }
 // fault reported.
 int RunFrames(const Options& options) {
   RefuseEarlierFrames(options.output);
-  HeadlessRun run(options, true);
+  HeadlessRun run(options, true, RenderThreadsBesideFiles(options));
   MakeFolder(options.output);  // after the maps load: a failed start leaves no folder
-  FrameFiles files(FileThreads(run.threads));
+  FrameFiles files(FileThreads(RenderThreads(options)));
   try {
     for (long n = 1; n <= options.frames; ++n) {
       run.Picture();
@@ -159,7 +167,7 @@ int RunFrames(const Options& options) {
 int RunScene(const Options& options) {
   RefuseInputAsOutput(options.sceneFile, options.output);
   const std::string text = ReadSceneText(options.sceneFile);
-  HeadlessRun run(options, false);
+  HeadlessRun run(options, false, RenderThreads(options));
   const std::optional<uint64_t> random = ParseSceneFile(text, options.sceneFile, run.demo().world.scene);
   // The frame's own random numbers, unless a seed is given.
   if (random && !options.seed) run.demo().random.SetState(*random);
@@ -169,7 +177,7 @@ int RunScene(const Options& options) {
 }
 
 int RunBench(const Options& options) {
-  HeadlessRun run(options, true);
+  HeadlessRun run(options, true, RenderThreads(options));
   std::vector<double> sorted;
   sorted.reserve(size_t(options.frames));
   for (long n = 0; n < options.frames; ++n) {
