@@ -131,7 +131,7 @@ assets: deps
 web:
 	@$(MAKE) --no-print-directory deps EXTRA="$(WEB_PACKAGES)"
 	JOBS=$(JOBS) sh web/build.sh $(WEB_BUILD)
-	@echo "The page is in $(WEB_BUILD)/site: cd $(WEB_BUILD)/site && python3 -m http.server 8000"
+	@echo "The page is in $(WEB_BUILD)/site: cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000, then open http://localhost:8000/"
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(ARM64_BUILD)

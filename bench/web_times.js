@@ -62,7 +62,7 @@ async function main() {
       const one = times.filter(([, , frames]) => frames === 1).length;
       const dearest = times.map(([, r], i) => [r * 1000, i + 1]).sort((a, b) => b[0] - a[0]).slice(0, 3)
         .map(([r, n]) => `#${n} ${r.toFixed(1)} ms`).join(', ');
-      console.log(`seed ${seed}: ${count} pictures on ${used} threads, render median ${render[count >> 1].toFixed(1)} ms, ` +
+      console.log(`seed ${seed}: ${count} pictures on ${used} thread${used === '1' ? '' : 's'}, render median ${render[count >> 1].toFixed(1)} ms, ` +
                   `slowest ${render[count - 1].toFixed(1)} ms; printed within 0.01 s of the render time: ` +
                   `${close} of ${count}; drawn in one animation frame: ${one}; dearest ${dearest}`);
     }
