@@ -79,32 +79,13 @@ class Fields {
   uint64_t Significand() const { return m_; }
 
   ORBELINE_SOFT_INLINE explicit operator float() const {
-    // The float's exponent field; normal floats have 1..254.
-    const uint32_t e = uint32_t(se_ & 0x7FFF) - (bias - 127);
-    if (ORBELINE_SOFT_LIKELY(e - 1 < 0xFE)) {
-      const uint64_t rest = m_ & ((1ull << 40) - 1), half = 1ull << 39;
-      uint64_t kept = m_ >> 40;
-      kept += (rest > half) | ((rest == half) & kept);
-      // The leading bit in kept carries into the exponent by itself, and a
-      // carry out of the fraction lands there too.
-      const uint64_t magnitude = (uint64_t(e - 1) << 23) + kept;
-      if (ORBELINE_SOFT_LIKELY(magnitude < 0x7F800000u)) {
-        return __builtin_bit_cast(float, uint32_t(magnitude) | uint32_t(se_ & 0x8000) << 16);
-      }
-    }
+    uint32_t bits;
+    if (ORBELINE_SOFT_LIKELY((RoundedNormal<uint32_t, 24, 127, 8>(bits)))) return __builtin_bit_cast(float, bits);
     return ToFloatGeneral(m_, se_);
   }
   ORBELINE_SOFT_INLINE explicit operator double() const {
-    const uint32_t e = uint32_t(se_ & 0x7FFF) - (bias - 1023);
-    if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE)) {
-      const uint64_t rest = m_ & ((1ull << 11) - 1), half = 1ull << 10;
-      uint64_t kept = m_ >> 11;
-      kept += (rest > half) | ((rest == half) & kept);
-      const uint64_t magnitude = (uint64_t(e - 1) << 52) + kept;
-      if (ORBELINE_SOFT_LIKELY(magnitude < 0x7FF0000000000000ull)) {
-        return __builtin_bit_cast(double, magnitude | uint64_t(se_ & 0x8000) << 48);
-      }
-    }
+    uint64_t bits;
+    if (ORBELINE_SOFT_LIKELY((RoundedNormal<uint64_t, 53, 1023, 11>(bits)))) return __builtin_bit_cast(double, bits);
     return ToDoubleGeneral(m_, se_);
   }
   explicit operator long double() const;
@@ -257,6 +238,27 @@ class Fields {
   static Fields DivideGeneral(uint64_t ma, uint32_t sea, uint64_t mb, uint32_t seb);
   static Fields FromFloatGeneral(uint32_t bits);
   static Fields FromDoubleGeneral(uint64_t bits);
+  // The bits of this value rounded to nearest, ties to even, in a binary
+  // format of that precision, exponent bias and exponent width, where the
+  // result is a normal number of it; false otherwise (zeros, subnormals,
+  // overflow, infinities and NaNs go the general way).
+  template <class Bits, int precision, int formatBias, int exponentBits>
+  ORBELINE_SOFT_INLINE bool RoundedNormal(Bits& bits) const {
+    constexpr int dropped = 64 - precision, fraction = precision - 1;
+    constexpr uint32_t fieldEnd = (1u << exponentBits) - 1;  // the infinities' field
+    // The format's exponent field; normal numbers have 1 .. fieldEnd - 1.
+    const uint32_t e = uint32_t(se_ & 0x7FFF) - uint32_t(bias - formatBias);
+    if (!(e - 1 < fieldEnd - 1)) return false;
+    const uint64_t rest = m_ & ((1ull << dropped) - 1), half = 1ull << (dropped - 1);
+    uint64_t kept = m_ >> dropped;
+    kept += (rest > half) | ((rest == half) & kept);
+    // The leading bit in kept carries into the exponent by itself, and a
+    // carry out of the fraction lands there too.
+    const uint64_t magnitude = (uint64_t(e - 1) << fraction) + kept;
+    if (!(magnitude < uint64_t(fieldEnd) << fraction)) return false;
+    bits = Bits(magnitude) | Bits(se_ & 0x8000) << (8 * sizeof(Bits) - 16);
+    return true;
+  }
   static float ToFloatGeneral(uint64_t m, uint32_t signExponent);
   static double ToDoubleGeneral(uint64_t m, uint32_t signExponent);
   template <class Bits, int fractionBits, int exponentBits>
