@@ -21,7 +21,11 @@ constexpr int machineFlags = FE_OVERFLOW | FE_DIVBYZERO;
 bool MachineOverflow(int raised) { return raised & FE_OVERFLOW; }
 bool MachineDivisionByZero(int raised) { return raised & FE_DIVBYZERO; }
 int RaisedMachineFlags() { return std::fetestexcept(machineFlags); }
-void ClearMachineFlags() { std::feclearexcept(machineFlags); }
+// Clearing writes the whole x87 environment back, dear beside testing, and
+// the flags are almost never up.
+void ClearMachineFlags() {
+  if (std::fetestexcept(machineFlags) != 0) std::feclearexcept(machineFlags);
+}
 #else
 bool MachineOverflow(int) { return false; }
 bool MachineDivisionByZero(int) { return false; }
