@@ -81,13 +81,16 @@ inline bool LeavingRayMayHit(const RayStart& start, const Vector& direction, dou
 }
 
 // A shadow ray as the tests of it against each sphere take it: the offset
-// toLight = lamp - point and its length dist, widened to double once.
+// toLight = lamp - point and its length dist, widened to double once, and
+// the terms of ShadowLineMayHit that only the ray gives: vv = dist^2 and
+// the share 2^-16 vv of its margin.
 struct ShadowRay {
   double toLight[3];
-  double dist;
+  double dist, vv, vvMargin;
 };
 inline ShadowRay ShadowRayOf(const Vector& toLight, Real dist) {
-  return {{toLight.x, toLight.y, toLight.z}, dist};
+  const double d = dist, vv = d * d;
+  return {{toLight.x, toLight.y, toLight.z}, d, vv, 0x1p-16 * vv};
 }
 
 // A ray from origin with direction d (length 1, or near it; dd = d.d in
@@ -150,13 +153,16 @@ inline unsigned MirrorLinesMayHit(const Vector& origin, const Vector& d, float d
 constexpr double runMargin = 0.003;
 
 // How a lamp sees a sphere: a = centre - lamp, aa less and plus the radius
-// squared for the shadow rays, a lamp distance below which a point is
-// nearer the lamp than the sphere ever comes (ShadowLineMayHit), and for runs
-// of points |a| and the sphere's reach, its radius plus runMargin of |a|
-// and the radius. The default leaves no shadow ray out.
+// squared for the shadow rays, the share of ShadowLineMayHit's bar that
+// only the sphere gives, aa - rr - 2^-16 (aa + rr) - 1e-30, a lamp
+// distance below which a point is nearer the lamp than the sphere ever
+// comes (ShadowLineMayHit), and for runs of points |a| and the sphere's
+// reach, its radius plus runMargin of |a| and the radius. The default
+// leaves no shadow ray out.
 struct LampSphere {
   double a[3] = {};
   double aaLess = -INFINITY, aaMore = 0;
+  double farBar = -INFINITY;
   double clear = -INFINITY;
   double aa = 0, length = 0, reach = 0;
 };
@@ -166,6 +172,7 @@ inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
   view.a[2] = double(s.centre.z) - lamp.z;
   view.aa = view.a[0] * view.a[0] + view.a[1] * view.a[1] + view.a[2] * view.a[2];
   view.aaLess = view.aa - s.radiusSq, view.aaMore = view.aa + s.radiusSq;
+  view.farBar = view.aaLess - 0x1p-16 * view.aaMore - 1e-30;
   view.length = std::sqrt(view.aa);
   view.reach = s.radius + runMargin * (view.length + s.radius);
   const double rho = std::sqrt(double(s.radiusSq));
@@ -203,6 +210,10 @@ inline void PutInLanes(const LampSphere (&views)[2][sphereCount], LampSphereLane
 // has: |v' - v| <= 2^-24 |v| and vv' = vv (1 +- 2^-21), which move (a.v)^2
 // by at most 2^-22 aa vv and the left side by 2^-21 aa vv; the margin m' =
 // 2^-16 (vv' + aa + rr) exceeds m by at least 2^-17 aa, more than both.
+// The bar aa - rr - m' is taken as farBar - 2^-16 vv', the lamp's share
+// found once per scene and the ray's once per ray; their few roundings in
+// double, within 2^-50 (vv' + aa + rr), leave almost all of that excess.
+// The sign of a.v does not matter: only its square is tested.
 //
 // A line that meets the sphere is left out too when it crosses it well
 // inside (quarter disc t^2 - c above 0.0025 by a margin, so no graze) and
@@ -222,11 +233,10 @@ inline void PutInLanes(const LampSphere (&views)[2][sphereCount], LampSphereLane
 // less, so the computed roots are both below -1 (none usable) or both
 // beyond dist + 1 (no block).
 inline bool ShadowLineMayHit(const LampSphere& view, const ShadowRay& ray) {
-  const double dist = ray.dist, vv = dist * dist;
-  const double av = -(view.a[0] * ray.toLight[0] + view.a[1] * ray.toLight[1] + view.a[2] * ray.toLight[2]);
-  const double margin = 0x1p-16 * (vv + view.aaMore) + 1e-30;
-  if ((view.aaLess - margin) * vv > av * av) return false;
-  return !(dist < view.clear && av * av > (view.aaLess + 0.0025 + 0x1p-12 * (vv + view.aaMore)) * vv);
+  const double vv = ray.vv;
+  const double av = view.a[0] * ray.toLight[0] + view.a[1] * ray.toLight[1] + view.a[2] * ray.toLight[2];
+  if ((view.farBar - ray.vvMargin) * vv > av * av) return false;
+  return !(ray.dist < view.clear && av * av > (view.aaLess + 0.0025 + 0x1p-12 * (vv + view.aaMore)) * vv);
 }
 
 }  // namespace orbeline
