@@ -165,7 +165,7 @@ TEST(CheapTests, MirrorRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
   int leftOut = 0;
   constexpr int rays = 400000;
   for (int k = 0; k < rays; ++k) {
-    const Sphere s = draw.RandomSphere(k % 10 == 0 ? 1e5 : 500);
+    Sphere s = draw.RandomSphere(k % 10 == 0 ? 1e5 : 500);
     // A direction near unit length, from a point whose line passes the
     // centre at about the radius, the sphere ahead or behind.
     double d[3], offset[3];
@@ -183,6 +183,18 @@ TEST(CheapTests, MirrorRaysPastASphereAreLeftOutOnlyWhenTheyMissIt) {
     const double stretch = draw.Uniform(0.98, 1.02);
     const Vector direction{Real(d[0] * stretch), Real(d[1] * stretch), Real(d[2] * stretch)};
     const float dd = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    // A quarter of them graze it to within the roundings of the quadratic
+    // itself: the radius squared a few steps of float from ww - t^2.
+    if (k % 4 == 0) {
+      const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
+      const X t = Dot(direction, w);
+      Real rr = Real(Dot(w, w) - t * t);
+      for (int steps = int(draw.Uniform(-16, 16)); steps != 0; steps -= steps > 0 ? 1 : -1) {
+        rr = std::nextafter(rr, steps > 0 ? INFINITY : 0.0f);
+      }
+      if (!(rr > 0)) continue;
+      s.radiusSq = rr;
+    }
     if (!MirrorLineMayHit(point, direction, dd, s)) {
       ++leftOut;
       ASSERT_FALSE(ExactMayHit(point, direction, 1, s)) << "mirror ray " << k;

@@ -94,36 +94,44 @@ inline ShadowRay ShadowRayOf(const Vector& toLight, Real dist) {
 }
 
 // A ray from origin with direction d (length 1, or near it; dd = d.d in
-// float) against a sphere its line passes far from, in float: with
-// w = origin - centre, t = d.w and c = ww - rr, the quarter discriminant
-// t^2 - c lies below -S,
-// S = 2^-18 (t^2 + ww (1 + dd) + rr + 1). Each float sum is within 2^-20
-// of those magnitudes of the exact one, and the rounding of b = 2t and c
-// to float moves b^2 - 4c by at most 2^-22 of them, so SphereRoots finds
-// disc < 0. An overflow or NaN leaves the sphere in.
+// float) against a sphere its line passes far from, in float. w = origin -
+// centre is the very float the exact steps have; with t = d.w, the bar
+// R = rr + 2^-18 (rr + 1) (rounded once to float) and the shrink g =
+// (1 - 2^-17) - 2^-18 dd, the line is left out when t^2 + R < min(ww, 2^127) g.
+// With u = 2^-24 each float step is within u of its exact value (and 2^-150
+// beneath the normal range): the float ww is within 3.01 u ww of the exact
+// d.d-free sum, so min(ww, 2^127) <= ww (1 + 3.01 u), also when the float ww
+// overflows (then ww > 2^127); the float t is within 3.01 u |d| |w|, so t^2
+// within 3.03 u (1 + dd) ww of the exact (d.w)^2. The test then gives the
+// exact quarter disc Q = (d.w)^2 - ww + rr < -(117 ww + 60 dd ww + 62 rr +
+// 63) u, while the rounding of b = 2 d.w and c = ww - rr to float moves Q
+// by at most (2.01 dd ww + ww + rr) u: SphereRoots finds disc < 0. A g at or
+// below 0 (a long d), an overflow of t^2 or R, or a NaN leaves the sphere in.
+constexpr float mirrorMargin = 0x1p-18f, mirrorCap = 0x1p127f;
+inline float MirrorBar(Real radiusSq) { return float(radiusSq + double(mirrorMargin) * (radiusSq + 1.0)); }
 inline bool MirrorLineMayHit(const Vector& origin, const Vector& d, float dd, const Sphere& s) {
   const float wx = float(origin.x) - float(s.centre.x), wy = float(origin.y) - float(s.centre.y),
               wz = float(origin.z) - float(s.centre.z);
-  const float dx = float(d.x), dy = float(d.y), dz = float(d.z), rr = float(s.radiusSq);
+  const float dx = float(d.x), dy = float(d.y), dz = float(d.z);
   const float ww = wx * wx + wy * wy + wz * wz, t = dx * wx + dy * wy + dz * wz;
-  const float quarterDisc = t * t - (ww - rr);
-  const float least = 0x1p-18f * (t * t + ww * (1 + dd) + rr + 1);
-  return !(quarterDisc < -least);
+  const float shrink = (1 - 2 * mirrorMargin) - mirrorMargin * dd;
+  return !(t * t + MirrorBar(s.radiusSq) < (ww < mirrorCap ? ww : mirrorCap) * shrink);
 }
 
 // The three spheres side by side, one lane each, for the tests of one ray
-// against all of them at once: the centres and radii squared in float. The
-// fourth lane is never reported. The default leaves no ray out.
+// against all of them at once: the centres and MirrorBar of the radii
+// squared in float. The fourth lane is never reported. The default leaves
+// no ray out.
 using FloatLanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
 struct SphereLanes {
-  FloatLanes x{}, y{}, z{}, radiusSq{INFINITY, INFINITY, INFINITY, INFINITY};
+  FloatLanes x{}, y{}, z{}, bar{INFINITY, INFINITY, INFINITY, INFINITY};
 };
 inline void PutInLanes(const Sphere (&spheres)[sphereCount], SphereLanes& lanes) {
   static_assert(sphereCount <= 4);
   for (int i = 0; i < sphereCount; ++i) {
     lanes.x[i] = float(spheres[i].centre.x), lanes.y[i] = float(spheres[i].centre.y);
-    lanes.z[i] = float(spheres[i].centre.z), lanes.radiusSq[i] = float(spheres[i].radiusSq);
+    lanes.z[i] = float(spheres[i].centre.z), lanes.bar[i] = MirrorBar(spheres[i].radiusSq);
   }
 }
 
@@ -134,9 +142,15 @@ inline unsigned MirrorLinesMayHit(const Vector& origin, const Vector& d, float d
   const FloatLanes wx = float(origin.x) - s.x, wy = float(origin.y) - s.y, wz = float(origin.z) - s.z;
   const float dx = float(d.x), dy = float(d.y), dz = float(d.z);
   const FloatLanes ww = wx * wx + wy * wy + wz * wz, t = dx * wx + dy * wy + dz * wz;
-  const FloatLanes quarterDisc = t * t - (ww - s.radiusSq);
-  const FloatLanes least = 0x1p-18f * (t * t + ww * (1 + dd) + s.radiusSq + 1);
-  const IntLanes missed = quarterDisc < -least;  // all ones where the line passes far
+  const float shrink = (1 - 2 * mirrorMargin) - mirrorMargin * dd;
+  constexpr FloatLanes cap{mirrorCap, mirrorCap, mirrorCap, mirrorCap};
+#if defined(__SSE__)
+  const FloatLanes capped = __builtin_ia32_minps(ww, cap);  // ww < cap ? ww : cap
+#else
+  const FloatLanes capped = ww < cap ? ww : cap;
+#endif
+  // all ones where the line passes far
+  const IntLanes missed = t * t + s.bar < capped * shrink;
   constexpr unsigned everyLane = (1u << sphereCount) - 1;
 #if defined(__SSE__)
   // The lanes' sign bits at once.
