@@ -37,11 +37,11 @@ inline double DotD(const Vector& a, const Vector& b) {
 
 // Where a ray starts on a sphere's surface (sphere -1: elsewhere), as the
 // test for rays leaving it needs: w = point - centre as SphereRoots gets
-// it, and c = ww - rr, near 0 on the surface.
+// it, ww and c = ww - rr, near 0 on the surface.
 struct RayStart {
   int sphere = -1;  // the rest is set only for a sphere
   double w[3];
-  double c, magnitude;
+  double c, ww;
   double outward;  // the least t / length of a ray heading out
 };
 
@@ -49,23 +49,23 @@ struct RayStart {
 // about 2 r 2^-24 |point|. A ray heading out with t = d.w / length >= T,
 // |c| <= K and T = 0.0505 + 10.1 K (at least 1.01 sqrt(0.0025 + K) and
 // 6 K) is handed b >= 2T and |c| <= K by SphereRoots' callers, to within
-// relative 2^-20 and the slack of 2^-40 of the magnitudes, which cover the
-// roundings of b and c to float and of the exact dot products. Then disc >=
-// 4.08 (0.0025 + K) - 4K > 0.01, so it crosses; the near root (-b - s) / 2
-// < 0, and the far one (s - b) / 2 is at most K / b <= 1 / 12 plus the
-// roundings of s, 2^-23.4 b, so below 0.1 while b < 1.8e5, which ww <= 8e9
-// ensures: none usable.
+// relative 2^-20 and the slack of 2^-40 of the magnitudes ww + rr + 1,
+// which cover the roundings of b and c to float and of the exact dot
+// products. Then disc >= 4.08 (0.0025 + K) - 4K > 0.01, so it crosses; the
+// near root (-b - s) / 2 < 0, and the far one (s - b) / 2 is at most K / b
+// <= 1 / 12 plus the roundings of s, 2^-23.4 b, so below 0.1 while b <
+// 1.8e5, which ww <= 8e9 ensures: none usable. With that slack, T (1 +
+// 2^-20) + 2^-40 (ww + rr + 1) for K = |c| (1 + 2^-20) + 2^-40 (ww + rr + 1)
+// and rr <= ww + |c| is at most 0.05050004818 + 10.10001927 |c| + 2.0191e-11
+// ww; outward takes each term a little above, far beyond its roundings.
 inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RayStart& start) {
   const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
   start.sphere = index;
   start.w[0] = w.x, start.w[1] = w.y, start.w[2] = w.z;
   const double ww = DotD(w, w);
+  start.ww = ww;
   start.c = ww - s.radiusSq;
-  start.magnitude = ww + s.radiusSq + 1;
-  const double slack = 0x1p-40 * start.magnitude;
-  const double bound = std::fabs(start.c) * (1 + 0x1p-20) + slack;
-  const double least = 0.0505 + 10.1 * bound;
-  start.outward = ww <= 8e9 ? least * (1 + 0x1p-20) + slack : INFINITY;
+  start.outward = ww <= 8e9 ? 0.0505001 + 10.10003 * std::fabs(start.c) + 2.1e-11 * ww : INFINITY;
 }
 
 // QuadraticMayHit for a ray with direction scaled by 1 / length from start's point on
@@ -73,7 +73,8 @@ inline void StartOnSphere(const Vector& point, const Sphere& s, int index, RaySt
 inline bool LeavingRayMayHit(const RayStart& start, const double (&direction)[3], double length) {
   const double tl = start.w[0] * direction[0] + start.w[1] * direction[1] + start.w[2] * direction[2];
   if (tl >= length * start.outward) return false;
-  return QuadraticMayHit(tl / length, start.c, start.magnitude);
+  // ww + rr + 1, with rr = ww - c
+  return QuadraticMayHit(tl / length, start.c, 2 * start.ww - start.c + 1);
 }
 inline bool LeavingRayMayHit(const RayStart& start, const Vector& direction, double length) {
   const double d[3] = {direction.x, direction.y, direction.z};
