@@ -250,6 +250,41 @@ TEST(LightTerm, DiffuseAndHighlightCases) {
   EXPECT_EQ(atOne, aboveOne);
 }
 
+// The renderer's lamp sum before the weight, which leaves out highlights
+// that cannot change it, has the very bits of the plain steps' for s on and
+// next to 1/2 and cosines on and next to 2^-16, where the highlight does
+// count (small cosines, s a little above 1/2), and for random s in (0, 1].
+TEST(LampLight, LeftOutHighlightGivesThePlainSum) {
+  const auto near = [](std::vector<Real>& values, Real v) {
+    Real below = v, above = v;
+    for (int i = 0; i < 3; ++i) {
+      below = std::nextafter(below, Real(0)), above = std::nextafter(above, Real(2));
+      values.insert(values.end(), {below, above});
+    }
+    values.push_back(v);
+  };
+  std::vector<Real> cosines = {1, 0.999f, 0.3f, 0x1p-15f, 0x1p-17f, 0x1p-18f, 0x1p-20f, 0x1p-40f, 0,
+                               1e-44f, INFINITY};
+  near(cosines, 0x1p-16f);
+  for (size_t i = 0, n = cosines.size(); i < n; ++i) cosines.push_back(-cosines[i]);
+  std::vector<Real> ss = {1e-40f, 1e-10f, 0.25f, 0.55f, 0.6f, 0.75f, 0.99f, 1, 1.5f};
+  near(ss, 0.5f);
+  std::mt19937 random(22);
+  for (int i = 0; i < 2000; ++i) ss.push_back(Real((random() >> 8) + 1) * 0x1p-24f);
+  int failures = 0;
+  for (Real cosine : cosines) {
+    for (Real s : ss) {
+      const long double got = (long double)(LampLight(cosine, s)),
+                        expected = (long double)(LampLight<reference::Exhaustive>(cosine, s));
+      if (!(got == expected && std::signbit(got) == std::signbit(expected))) {
+        ADD_FAILURE() << std::hexfloat << "cosine " << cosine << ", s " << s << ": " << got << " against "
+                      << expected;
+        if (++failures == 5) return;
+      }
+    }
+  }
+}
+
 // The renderer's lighting, which skips spheres certainly off the shadow
 // ray, and the plain one give the same light, at these edges too.
 using IntensityFn = void (*)(const Scene&, const Vector&, const Vector&, const Vector&, float&);

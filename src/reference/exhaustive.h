@@ -1,5 +1,6 @@
 // The policy of the plain steps: every sphere is solved for on every ray,
-// and the arc tangent is taken at working precision throughout.
+// the arc tangent is taken at working precision throughout, and every
+// lamp's highlight is worked out.
 #pragma once
 
 #include "geometry/may_hit.h"
@@ -19,6 +20,7 @@ struct Exhaustive {
     return (1u << sphereCount) - 1;
   }
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
+  static bool HighlightMayCount(Real, Real) { return true; }
 };
 
 }  // namespace orbeline::reference

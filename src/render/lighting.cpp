@@ -5,40 +5,10 @@
 
 namespace orbeline {
 
-namespace {
-// s^82 by squaring at working precision: s^32 s^32 s^16 s^2.
-X Power82(Real s) { return PowerBySquaring<82>(s); }
-
-}  // namespace
-
-void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, Real& term) {
-  constexpr int diffuseFactor = 125, highlightFactor = 127;
-  constexpr Real lampWeight = 0.4f;
-  const Real cosine = Real(Dot(normal, toLight));
-  const Real k = Real(X(2) * cosine);
-  const Vector mirrored{Real(X(k) * normal.x - toLight.x), Real(X(k) * normal.y - toLight.y),
-                        Real(X(k) * normal.z - toLight.z)};
-  const Real s = Real(Dot(view, mirrored));
-  // The highlight s^82 counts 1 above s = 1 and nothing at or below s = 0.
-  const X diffuse = X(cosine) * diffuseFactor;
-  const X lit = s <= 0  ? diffuse
-                : s > 1 ? diffuse + highlightFactor
-                        : Power82(s) * highlightFactor + diffuse;
-  term = Real(lit * lampWeight);
-}
-
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& dist) {
   toLight = {lamp.position.x - point.x, lamp.position.y - point.y,
              lamp.position.z - point.z};
   dist = Real(Sqrt(Dot(toLight, toLight)));
-}
-
-Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal) {
-  const EventSpan span(Event::litLamp);
-  toLight = {toLight.x / dist, toLight.y / dist, toLight.z / dist};
-  Real term;
-  LightTerm(toLight, view, normal, term);
-  return term;
 }
 
 Real AddLight(Real total, Real term) { return total + term; }

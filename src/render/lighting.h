@@ -16,13 +16,41 @@ constexpr unsigned everySphere = (1u << sphereCount) - 1;
 constexpr unsigned anyBlocker[lightCount] = {everySphere, everySphere};
 
 // One unblocked lamp: diffuse 125 cos plus a highlight 127 s^82, times 0.4.
-void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, Real& term);
+// LampLight is the sum before the weight, at working precision, for the
+// cosine and s, the cosine of the mirrored lamp direction with the view.
+template <class Policy = Shortcuts>
+X LampLight(Real cosine, Real s) {
+  constexpr int diffuseFactor = 125, highlightFactor = 127;
+  // The highlight s^82 counts 1 above s = 1 and nothing at or below s = 0.
+  const X diffuse = X(cosine) * diffuseFactor;
+  if (s <= 0) return diffuse;
+  if (s > 1) return diffuse + highlightFactor;
+  if (!Policy::HighlightMayCount(cosine, s)) return diffuse;
+  return PowerBySquaring<82>(s) * highlightFactor + diffuse;
+}
+template <class Policy = Shortcuts>
+void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, Real& term) {
+  constexpr Real lampWeight = 0.4f;
+  const Real cosine = Real(Dot(normal, toLight));
+  const Real k = Real(X(2) * cosine);
+  const Vector mirrored{Real(X(k) * normal.x - toLight.x), Real(X(k) * normal.y - toLight.y),
+                        Real(X(k) * normal.z - toLight.z)};
+  const Real s = Real(Dot(view, mirrored));
+  term = Real(LampLight<Policy>(cosine, s) * lampWeight);
+}
 
 // The steps of LightIntensity, for callers that keep some of them:
 // toLight = lamp - point and its length dist; the lamp's term; the running
 // sum and its final clamp to 0..254.
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& dist);
-Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal);
+template <class Policy = Shortcuts>
+Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal) {
+  const EventSpan span(Event::litLamp);
+  toLight = {toLight.x / dist, toLight.y / dist, toLight.z / dist};
+  Real term;
+  LightTerm<Policy>(toLight, view, normal, term);
+  return term;
+}
 Real AddLight(Real total, Real term);
 Real ClampLight(Real total);
 
@@ -99,7 +127,7 @@ template <class Policy, class Tally>
     LampOffset(lamp, point, toLight, dist);
     if (!Shadowed<Policy>(scene, shadows, l, point, toLight, dist, candidates[l], from, tally)) {
       tally.Add(Event::litLamp);
-      total = AddLight(total, LampTerm(toLight, dist, view, normal));
+      total = AddLight(total, LampTerm<Policy>(toLight, dist, view, normal));
     }
   }
   intensity = ClampLight(total);

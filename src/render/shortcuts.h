@@ -11,6 +11,8 @@
 //                                  the spheres (bit i: sphere i) that may give
 //                                  the mirror ray a usable root; lanes: the
 //                                  spheres side by side
+//   HighlightMayCount(cosine, s)   false: a lamp's highlight, 0 < s <= 1,
+//                                  leaves its sum at the diffuse part
 // dd: the direction's squared length, in float. leaving: where the ray
 // starts on that sphere's surface, null when it starts elsewhere; from:
 // where it starts, sphere -1 for elsewhere; each as
@@ -51,6 +53,14 @@ struct Shortcuts {
     const unsigned own = 1u << from.sphere;
     return LeavingRayMayHit(from, direction, 1) ? may | own : may & ~own;
   }
+  // For s <= 1/2 every rounded square and product of s^82 is at most that
+  // power of 1/2 (rounding is monotonic and keeps powers of two), so the
+  // highlight 127 s^82 is at most 127 2^-82 < 2^-75. With |cosine| >=
+  // 2^-16, the diffuse part 125 cosine has a magnitude above 2^-10, whose
+  // unit in the last place is at least 2^-73, or 2^-74 just below a power
+  // of two: adding less than half of that leaves it as it is (an infinite
+  // one too).
+  static bool HighlightMayCount(Real cosine, Real s) { return !(s <= 0.5f && fabsf(cosine) >= 0x1p-16f); }
 };
 
 }  // namespace orbeline
