@@ -33,6 +33,8 @@ X PowerBySquaring(Real x) {
 }
 // The soft type's sticky flags stand for the x87 unit's.
 inline constexpr bool softFlagsInUse = true;
+// The x87 unit's register stack is not used: nothing to let go of.
+inline void ReloadLater(Real&) {}
 }  // namespace orbeline
 #else
 
@@ -58,6 +60,10 @@ X PowerBySquaring(Real x) {
   return PowerBySquaringOf<n>(X(x));
 }
 inline constexpr bool softFlagsInUse = false;
+// The compiler forgets what v holds, so that its next uses load it again
+// from memory rather than hold its widened copy on the x87 register stack
+// across the code between, to be popped unused at the end.
+inline void ReloadLater(Real& v) { asm("" : "+g"(v)); }
 
 }  // namespace orbeline
 #endif

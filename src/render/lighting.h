@@ -125,6 +125,10 @@ template <class Policy, class Tally>
     Vector toLight;
     Real dist;
     LampOffset(lamp, point, toLight, dist);
+    // The shadow tests and the lamp's term take the offset from memory: the
+    // widened copies that gave its length would otherwise be held on the
+    // x87 register stack through the tests.
+    ReloadLater(toLight.x), ReloadLater(toLight.y), ReloadLater(toLight.z);
     if (!Shadowed<Policy>(scene, shadows, l, point, toLight, dist, candidates[l], from, tally)) {
       tally.Add(Event::litLamp);
       total = AddLight(total, LampTerm<Policy>(toLight, dist, view, normal));

@@ -256,5 +256,7 @@ inline int16_t FloorToInt(Real v) { return int16_t(floorf(v)); }
 
 // Only the machine's flags: the counting types raise no sticky flags of their own.
 inline constexpr bool softFlagsInUse = false;
+// A hint to the program's compiler, no operation.
+inline void ReloadLater(Real&) {}
 
 }  // namespace orbeline
