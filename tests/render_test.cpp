@@ -614,39 +614,89 @@ TEST(SampleTexture, UniformTexturesGiveTheirValue) {
 }
 
 // The quick arc tangent gives the working precision's float for every
-// ratio: normals as the spheres give them, ratios at and next to the
-// sixteenths its table holds and at 1, where it turns to 1 / ratio, and
-// zeros, tiny and huge ratios where it hands over to the working steps.
+// ratio, its double within 2^-49 of the true arc tangent: normals as the
+// spheres give them, ratios at the directions its table holds and next to
+// them, and halfway between two (where its z is largest), and at 1 and
+// beyond, and zeros, tiny and huge ratios, where it hands over to the
+// working steps.
 TEST(SampleTexture, QuickArcTangentRoundsAsTheWorkingOne) {
-  std::mt19937_64 random(2024);
-  std::uniform_real_distribution<double> unit(-1, 1);
+  using arc_tangent::steps;
   const auto same = [](Real nz, Real nx) {
     return std::bit_cast<uint32_t>(QuickArcTangent::Of(nz, nx)) ==
            std::bit_cast<uint32_t>(WorkingArcTangent::Of(nz, nx));
   };
+  // For finite values, not both zero, the double is a zero where nz is
+  // and within the bound elsewhere; otherwise NaN (handed over).
+  const auto near = [](Real nz, Real nx) {
+    const double a = arc_tangent::ArcTangentOf(nz, nx);
+    if (!std::isfinite(nz) || !std::isfinite(nx) || (nz == 0 && nx == 0)) return std::isnan(a);
+    if (nz == 0) return a == 0;
+    const long double w = std::atan((long double)nz / nx);
+    return std::fabs(a - w) <= 0x1p-49L * std::fabs(w);
+  };
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<double> unit(-1, 1);
   for (int k = 0; k < 2000000; ++k) {
     Vector n{Real(unit(random)), Real(unit(random)), Real(unit(random))};
     Normalize(n);
     ASSERT_TRUE(same(n.z, n.x)) << n.z << " / " << n.x;
+    ASSERT_TRUE(near(n.z, n.x)) << n.z << " / " << n.x;
   }
-  for (int k = 0; k <= 16; ++k) {
+  // Ratios up to 1, each with its sign turned and turned over.
+  std::vector<double> ratios;
+  for (int k = 0; k <= steps / 2; ++k) {
+    ratios.push_back(double(k) / (steps - k));
+    ratios.push_back((k + 0.5) / (steps - k - 0.5));
+  }
+  for (const double ratio : ratios) {
     for (int step = -40; step <= 40; ++step) {
       const Real nx = std::nextafter(Real(0.75f), Real(step < 0 ? 0 : 1));
-      Real nz = Real(nx * Real(k) / 16);
+      Real nz = Real(nx * ratio);
       for (int i = 0; i < std::abs(step); ++i) nz = std::nextafter(nz, Real(step < 0 ? -1 : 2));
       for (const Real sz : {Real(1), Real(-1)}) {
         for (const Real sx : {Real(1), Real(-1)}) {
-          ASSERT_TRUE(same(sz * nz, sx * nx)) << nz << " / " << nx;
-          ASSERT_TRUE(same(sx * nx, sz * nz)) << nx << " / " << nz;
+          ASSERT_TRUE(same(sz * nz, sx * nx) && near(sz * nz, sx * nx)) << nz << " / " << nx;
+          ASSERT_TRUE(same(sx * nx, sz * nz) && near(sx * nx, sz * nz)) << nx << " / " << nz;
         }
       }
     }
   }
-  for (const Real nz : {0.0f, -0.0f, 1e-30f, -1e-38f, 1e-44f, 0.5f, 3e38f}) {
-    for (const Real nx : {1.0f, -1.0f, 1e-30f, 1e-44f, 3e38f, -2.5f}) {
-      ASSERT_TRUE(same(nz, nx)) << nz << " / " << nx;
-      ASSERT_TRUE(same(nx, nz)) << nx << " / " << nz;
+  const Real nan = std::numeric_limits<Real>::quiet_NaN(), inf = std::numeric_limits<Real>::infinity();
+  for (const Real nz : {0.0f, -0.0f, 1e-30f, -1e-38f, 1e-44f, 0.5f, 3e38f, inf, nan}) {
+    for (const Real nx : {1.0f, -1.0f, 1e-30f, 1e-44f, 3e38f, -2.5f, -inf, nan, -0.0f}) {
+      ASSERT_TRUE(same(nz, nx) && near(nz, nx)) << nz << " / " << nx;
+      ASSERT_TRUE(same(nx, nz) && near(nx, nz)) << nx << " / " << nz;
     }
+  }
+}
+
+// A double it calls clear of the float halfway points rounds as every
+// value within 2^-48 of it does: doubles a few units of the last place
+// either side of a halfway point, in binades of normal floats; below them,
+// zero and NaN are never clear.
+TEST(SampleTexture, ClearOfFloatHalfwayHoldsItsMargin) {
+  using arc_tangent::ClearOfFloatHalfway;
+  const auto rounds = [](long double v) { return std::bit_cast<uint32_t>(float(v)); };
+  for (const float f : {1.0f, 1.5f, 0.7853982f, 3.1415927f, std::nextafter(2.0f, 0.0f), 0x1p-125f, 3e38f}) {
+    const double halfway = (double(f) + double(std::nextafter(f, std::numeric_limits<float>::infinity()))) / 2;
+    int clear = 0;
+    for (int m = -100; m <= 100; ++m) {
+      for (const double sign : {1.0, -1.0}) {
+        double v = halfway;
+        for (int i = 0; i < std::abs(m); ++i) v = std::nextafter(v, m < 0 ? 0.0 : 1e300);
+        v *= sign;
+        if (!ClearOfFloatHalfway(v)) continue;
+        ++clear;
+        ASSERT_NE(m, 0) << f;
+        for (const long double e : {-0x1p-48L, 0x1p-48L}) {
+          ASSERT_EQ(rounds((long double)v * (1 + e)), rounds(v)) << f << " " << m;
+        }
+      }
+    }
+    EXPECT_GT(clear, 0) << f;
+  }
+  for (const double v : {0.0, -0.0, 0x1p-130, -0x1.8p-126, 1e-300, std::nan("")}) {
+    EXPECT_FALSE(ClearOfFloatHalfway(v)) << v;
   }
 }
 

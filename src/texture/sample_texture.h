@@ -22,51 +22,131 @@ struct QuickArcTangent {  // through a double arc tangent where that is safe
 
 namespace arc_tangent {
 
-// atan(k / 16), k = 0..16, each the double nearest the true value.
-inline constexpr double atanSixteenths[17] = {
+// The directions (steps - |k|, k), k = -steps..steps, from -y to +y
+// through +x: on each, y / (|x| + |y|) is k / steps.
+inline constexpr int steps = 64;
+// atan(k / (64 - k)), k = 0..64, each the double nearest the true value.
+inline constexpr double stepAngles[steps + 1] = {
     0x0.0p+0,
-    0x1.ff55bb72cfdeap-5,
-    0x1.fd5ba9aac2f6ep-4,
-    0x1.7b97b4bce5b02p-3,
-    0x1.f5b75f92c80ddp-3,
-    0x1.362773707ebccp-2,
-    0x1.6f61941e4def1p-2,
-    0x1.a64eec3cc23fdp-2,
-    0x1.dac670561bb4fp-2,
-    0x1.0657e94db30d0p-1,
-    0x1.1e00babdefeb4p-1,
-    0x1.345f01cce37bbp-1,
-    0x1.4978fa3269ee1p-1,
-    0x1.5d58987169b18p-1,
-    0x1.700a7c5784634p-1,
-    0x1.819d0b7158a4dp-1,
+    0x1.040aa9d876414p-6,
+    0x1.082a9d2ea2cb8p-5,
+    0x1.928f96e6fbb9fp-5,
+    0x1.10a9c765f3724p-4,
+    0x1.5a4a8d902648cp-4,
+    0x1.a638e696c9002p-4,
+    0x1.f482ec5d937ccp-4,
+    0x1.229aec47638ddp-3,
+    0x1.4c2ee6e965890p-3,
+    0x1.7702cddd7d574p-3,
+    0x1.a31b3ec4e7b9ep-3,
+    0x1.d07bea194b991p-3,
+    0x1.ff276e12169bdp-3,
+    0x1.178f97ed1f891p-2,
+    0x1.303199d344619p-2,
+    0x1.4978fa3269ee1p-2,
+    0x1.63641df399041p-2,
+    0x1.7df07e4bc3634p-2,
+    0x1.991a96f3e3f0bp-2,
+    0x1.b4ddd66a37b40p-2,
+    0x1.d13490f368ce7p-2,
+    0x1.ee17f71806e65p-2,
+    0x1.05c0082be345cp-1,
+    0x1.14b1dd5f90ce1p-1,
+    0x1.23dc57f9f94f0p-1,
+    0x1.3339c81509658p-1,
+    0x1.42c3f9a12947dp-1,
+    0x1.5274400eea72bp-1,
+    0x1.624384f83cef6p-1,
+    0x1.722a598d15d3ap-1,
+    0x1.82210a666e167p-1,
     0x1.921fb54442d18p-1,
+    0x1.a21e6022178c9p-1,
+    0x1.b21510fb6fcf7p-1,
+    0x1.c1fbe59048b3ap-1,
+    0x1.d1cb2a799b306p-1,
+    0x1.e17b70e75c5b3p-1,
+    0x1.f105a2737c3d9p-1,
+    0x1.00318947462a0p+0,
+    0x1.07c6c6947a6a8p+0,
+    0x1.0f3fb12e512eap+0,
+    0x1.1699b77e4117fp+0,
+    0x1.1dd29107689dfp+0,
+    0x1.24e83fa9b4e48p+0,
+    0x1.2bd90f8749d55p+0,
+    0x1.32a395b151f8bp+0,
+    0x1.3946adc75c908p+0,
+    0x1.3fc176b7a8560p+0,
+    0x1.46134ecf71b92p+0,
+    0x1.4c3bcf48faef4p+0,
+    0x1.523ac781fffe1p+0,
+    0x1.58103801195e6p+0,
+    0x1.5dbc4d6ba5da5p+0,
+    0x1.633f5b889326ap+0,
+    0x1.6899d86716206p+0,
+    0x1.6dcc57bb565fdp+0,
+    0x1.72d7867e6999bp+0,
+    0x1.77bc26dad6418p+0,
+    0x1.7c7b0c6b406d0p+0,
+    0x1.811518cde39a6p+0,
+    0x1.858b388d0af3bp+0,
+    0x1.89de605acdbb3p+0,
+    0x1.8e0f8a9ce0f88p+0,
+    0x1.921fb54442d18p+0,
 };
-inline constexpr double halfPi = 0x1.921fb54442d18p+0;
 
-// atan(y / x) for 0 <= y <= x, x > 0, within 2^-49 of its magnitude. With
-// q = y / x (within 2^-53) and c = k / 16 nearest it, atan q = atan c +
-// atan z, z = (q - c) / (1 + q c), |z| <= 1/32 + 2^-53: q - c is exact
-// (c / 2 <= q <= 2c, or c = 0), the quotient within 2^-51 of z, and the
-// series to z^9 within |z|^11 / 11 < 2^-53.4 |z| of atan z (alternating,
-// falling terms), evaluated within 1.01 2^-53 of itself; with |z| <= 1.01
-// atan q, atan c <= 2.02 atan q and q / atan q <= 4 / pi, the sum is within
-// (1.01 + 2.02 + 8.08 + 1.27) 2^-53 < 2^-49.4 of atan(y / x).
-inline double ArcTangentUpToOne(double y, double x) {
-  const double q = y / x;
-  const int k = int(q * 16 + 0.5);
-  const double c = k * 0.0625;
-  const double z = (q - c) / (1 + q * c);
+// Direction k + steps: its x, its y and its angle from +x.
+struct Directions {
+  double x[2 * steps + 1], y[2 * steps + 1], angle[2 * steps + 1];
+};
+constexpr Directions MakeDirections() {
+  Directions d{};
+  for (int k = -steps; k <= steps; ++k) {
+    const int m = k < 0 ? -k : k;
+    d.x[k + steps] = steps - m;
+    d.y[k + steps] = k;
+    d.angle[k + steps] = k < 0 ? -stepAngles[m] : stepAngles[m];
+  }
+  return d;
+}
+inline constexpr Directions directions = MakeDirections();
+
+// atan(y / x) within 2^-49 of its magnitude; NaN where the ratio has no
+// finite t below, a zero where y is zero.
+//
+// t = y / (x + copysign(y, x)) is within 2^-51.9 of itself of
+// T(phi) = tan phi / (1 + |tan phi|), phi = atan(y / x), and
+// u = t 64 + 64.5 is within 2^-44.9 of T(phi) 64 + 64.5, so the direction
+// k = floor(u) - 64 has |T(phi) - k / 64| <= (1/2 + 2^-44.9) / 64; as
+// 1 <= dphi / dT <= 2, its angle theta is within 2^-6 (1 + 2^-43.9) of phi
+// and, for k != 0, within 3 |phi| of 0 (|phi| >= |T(phi)|). With (c, s)
+// the direction, z = (y c - x s) / (x c + y s) is tan(phi - theta),
+// rounded once: c and s are whole numbers to 64 and, for 0 < |k| < 64,
+// neither of y and x is 128 times the other, so the products, their sum
+// and their difference are whole multiples of the smaller float's last
+// place, below 2^38 of them. |z| <= 1.0001 2^-6 and |z| <= 2.001 |phi|;
+// the series to z^7 is within |z|^9 / 9 < 2^-51.1 |z| of atan z
+// (alternating, falling terms). In units of 2^-53 |phi|: z's rounding 2.01,
+// the series' sum 2.01 and its remainder 7.2, the table 3, the last sum
+// 1.01; within 15.3 2^-53 < 2^-49 of phi. Out of the finite, nonzero
+// ratios: a NaN t (a NaN, both zero, both infinite, y infinite) returns
+// NaN, as does x infinite (inf 0 in z); y = +-0 gives k = 0 and a zero.
+inline double ArcTangentOf(Real ry, Real rx) {
+  const double y = ry, x = rx;
+  const double t = y / (x + std::copysign(y, x));
+  if (!(t == t)) return t;
+  const long k = long(t * steps + (steps + 0.5));
+  const Directions& d = directions;
+  const double z = (y * d.x[k] - x * d.y[k]) / (x * d.x[k] + y * d.y[k]);
   const double zz = z * z;
-  const double series = z + z * zz * (-1.0 / 3 + zz * (1.0 / 5 + zz * (-1.0 / 7 + zz * (1.0 / 9))));
-  return atanSixteenths[k] + series;
+  const double series = z + z * zz * (-1.0 / 3 + zz * (1.0 / 5 + zz * (-1.0 / 7)));
+  return d.angle[k] + series;
 }
 
-// v lies farther than 32 units of its last place from both halfway points
-// between the floats around it, so does every value within 2^-48 |v| of
-// it, and all of them round to float(v): in the normal float range a
-// halfway point is where the 29 bits of v's significand below a float's
-// are 1 followed by zeros, the last one of a binade too.
+// A finite v lies farther than 32 units of its last place from both
+// halfway points between the floats around it, so does every value within
+// 2^-48 |v| of it, and all of them round to float(v): in the normal float
+// range a halfway point is where the 29 bits of v's significand below a
+// float's are 1 followed by zeros, the last one of a binade too.
 inline bool ClearOfFloatHalfway(double v) {
   const double a = std::fabs(v);
   if (!(a >= 0x1p-125)) return false;
@@ -78,17 +158,13 @@ inline bool ClearOfFloatHalfway(double v) {
 
 }  // namespace arc_tangent
 
-// atan(nz / nx) in double, taken to |ratio| <= 1 (atan r = pi/2 - atan(1 /
-// r) beyond, within 2^-49 + 2^-51 of pi/4 there): within 1.25 2^-49 of the
-// true value, as the arc tangent at working precision of the rounded ratio
-// is within 2^-62 of it. Where the double value is clear of the float
-// halfway points by 2^-48 of itself, both round to the same float.
+// atan(nz / nx) in double within 2^-49 of the true value, and the arc
+// tangent at working precision of the rounded ratio within 2^-62 of it:
+// where the double value is clear of the float halfway points by 2^-48 of
+// itself, both round to the same float.
 inline Real QuickArcTangent::Of(Real nz, Real nx) {
   using namespace arc_tangent;
-  const double y = std::fabs(double(nz)), x = std::fabs(double(nx));
-  if (!(y > 0 && x > 0 && y < INFINITY && x < INFINITY)) return WorkingArcTangent::Of(nz, nx);
-  const double magnitude = y <= x ? ArcTangentUpToOne(y, x) : halfPi - ArcTangentUpToOne(x, y);
-  const double a = (nz < 0) != (nx < 0) ? -magnitude : magnitude;
+  const double a = ArcTangentOf(nz, nx);
   if (ClearOfFloatHalfway(a)) return float(a);
   return WorkingArcTangent::Of(nz, nx);
 }
