@@ -241,7 +241,13 @@ TEST(FloorToInt, Low16BitsOfThe32BitFloorOnEveryMachine) {
       {0x1.1dac28p31f, 0}, {0x1p31f, 0},        {-0x1p31f, 0},        {-3e9f, -1},
       {1e30f, 0},          {INFINITY, 0},       {-INFINITY, -1},      {NAN, 0},
   };
-  for (const auto& [v, expected] : cases) EXPECT_EQ(FloorToInt(v), expected) << v;
+  for (const auto& [v, expected] : cases) {
+    EXPECT_EQ(FloorToInt(v), expected) << v;
+    // The truncation alone where v is not below 0.
+    if (!(v < 0)) {
+      EXPECT_EQ(FloorOfNonNegative(v), expected) << v;
+    }
+  }
 }
 
 TEST(CheckArithmetic, RealOverflowAndDivisionByZeroAreFaults) {

@@ -70,19 +70,27 @@ inline void ReloadLater(Real& v) { asm("" : "+g"(v)); }
 
 namespace orbeline {
 
-// The low 16 bits of the 32-bit floor of v: truncated, then one down for a
-// negative fraction. Outside the 32-bit range and for a NaN the truncation
-// is the lowest 32-bit integer, as x86-64's conversion gives it; C++ leaves
+// The 32-bit truncation of v. Outside the 32-bit range and for a NaN it is
+// the lowest 32-bit integer, as x86-64's conversion gives it; C++ leaves
 // that case open (64-bit ARM saturates), so it is written out here, and
 // taken from the conversion instruction itself where it is x86-64's.
-inline int16_t FloorToInt(Real v) {
+inline int32_t TruncateTo32(Real v) {
 #if defined(__SSE__)
   using FloatLane = float __attribute__((vector_size(16)));
-  const int32_t t = __builtin_ia32_cvttss2si(FloatLane{v, 0, 0, 0});
+  return __builtin_ia32_cvttss2si(FloatLane{v, 0, 0, 0});
 #else
-  const int32_t t = v >= -0x1p31f && v < 0x1p31f ? int32_t(v) : std::numeric_limits<int32_t>::min();
+  return v >= -0x1p31f && v < 0x1p31f ? int32_t(v) : std::numeric_limits<int32_t>::min();
 #endif
+}
+
+// The low 16 bits of the 32-bit floor of v: truncated, then one down for a
+// negative fraction.
+inline int16_t FloorToInt(Real v) {
+  const int32_t t = TruncateTo32(v);
   return int16_t(uint32_t(t) - uint32_t(v < Real(t)));
 }
+
+// FloorToInt of a v that is not below 0 (or is a NaN): the truncation's.
+inline int16_t FloorOfNonNegative(Real v) { return int16_t(TruncateTo32(v)); }
 
 }  // namespace orbeline

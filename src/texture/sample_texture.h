@@ -170,9 +170,11 @@ inline Real QuickArcTangent::Of(Real nz, Real nx) {
 }
 
 // Bilinear blend (0..255, unrounded) of the four texels around the point
-// with this surface normal.
+// with this surface normal. Inline where the shading calls it: a call
+// there cost more than its own steps saved.
 template <class ArcTangent = QuickArcTangent>
-X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sphere& sphere) {
+[[gnu::always_inline]] inline X SampleTexture(const Textures& textures, const Vector& surfaceNormal,
+                                              const Sphere& sphere) {
   const Vector& n = surfaceNormal;
   // Longitude of (nx, nz) from +x towards +z, 0..2pi; nx = 0 counts as 0.
   Real angle = 0;
@@ -188,20 +190,19 @@ X SampleTexture(const Textures& textures, const Vector& surfaceNormal, const Sph
   }
   const Real texU = Real(X(angle) * 20.212677772670727 + sphere.spin);
   const Real texV = Real(63 - X(63.0f) * n.y);
-  const int16_t iu = FloorToInt(texU), iv = FloorToInt(texV);
+  // texU is not below 0 (angle and spin are not) unless it is a NaN.
+  const int16_t iu = FloorOfNonNegative(texU), iv = FloorToInt(texV);
   const Real fu = texU - iu, fv = texV - iv;
 
   // A normal a hair above the pole gives row -1: it wraps like the others.
-  const int c0 = iu & 127, c1 = (iu + 1) & 127, r0 = iv & 127, r1 = (iv + 1) & 127;
-  const int slot = sphere.texture;
-  const X t00 = textures.at(c0, r0, slot), t10 = textures.at(c1, r0, slot);
-  const X t01 = textures.at(c0, r1, slot), t11 = textures.at(c1, r1, slot);
+  const int c0 = iu & 127, c1 = (iu + 1) & 127;
+  const int16_t* row0 = textures.Row(iv & 127, sphere.texture);
+  const int16_t* row1 = textures.Row((iv + 1) & 127, sphere.texture);
+  const X t00 = row0[c0], t10 = row0[c1], t01 = row1[c0], t11 = row1[c1];
 
   const Real a = Real((1 - X(fv)) * t00 + t01 * fv);
   const Real b = Real((1 - X(fv)) * t10 + t11 * fv);
   return (1 - X(fu)) * a + X(b) * fu;
 }
-
-extern template X SampleTexture<QuickArcTangent>(const Textures&, const Vector&, const Sphere&);
 
 }  // namespace orbeline

@@ -12,6 +12,7 @@ struct Textures {
 
   int16_t& at(int column, int row, int slot) { return texels[slot][row][column]; }
   int16_t at(int column, int row, int slot) const { return texels[slot][row][column]; }
+  const int16_t* Row(int row, int slot) const { return texels[slot][row]; }
 };
 
 }  // namespace orbeline

@@ -253,6 +253,8 @@ inline Real floorf(Real v) {
 }
 // The program's quick form of int16_t(floorf(v)), counted as that.
 inline int16_t FloorToInt(Real v) { return int16_t(floorf(v)); }
+// The same for a v not below 0, which the program truncates.
+inline int16_t FloorOfNonNegative(Real v) { return FloorToInt(v); }
 
 // Only the machine's flags: the counting types raise no sticky flags of their own.
 inline constexpr bool softFlagsInUse = false;
