@@ -196,23 +196,21 @@ inline LampSphere SeeFromLamp(const Vector& lamp, const Sphere& s) {
 }
 
 // Each lamp with each sphere, lamp first (lane 3 l + i: lamp l, sphere i),
-// two lanes of double at a time, for tests of the same steps on every pair
-// at once: the lamps' views of the spheres, a, aa, |a| and reach. The
+// four lanes of float at a time, for tests of the same steps on every pair
+// at once: the lamps' views of the spheres, a, aa, |a| and reach, each
+// rounded to float. Lanes past the last pair are never reported. The
 // default is no sphere at all.
-using DoublePair = double __attribute__((vector_size(16)));
-using LongPair = int64_t __attribute__((vector_size(16)));
-constexpr int lampSpherePairs = 3;  // of lanes
+constexpr int lampSphereLanes = lightCount * sphereCount, lampSphereQuads = (lampSphereLanes + 3) / 4;
 struct LampSphereLanes {
-  DoublePair a[3][lampSpherePairs]{}, aa[lampSpherePairs]{}, length[lampSpherePairs]{},
-      reach[lampSpherePairs]{};
+  FloatLanes a[3][lampSphereQuads]{}, aa[lampSphereQuads]{}, length[lampSphereQuads]{},
+      reach[lampSphereQuads]{};
 };
-inline void PutInLanes(const LampSphere (&views)[2][sphereCount], LampSphereLanes& lanes) {
-  static_assert(2 * sphereCount == 2 * lampSpherePairs);
-  for (int lane = 0; lane < 2 * lampSpherePairs; ++lane) {
+inline void PutInLanes(const LampSphere (&views)[lightCount][sphereCount], LampSphereLanes& lanes) {
+  for (int lane = 0; lane < lampSphereLanes; ++lane) {
     const LampSphere& v = views[lane / sphereCount][lane % sphereCount];
-    const int p = lane / 2, k = lane % 2;
-    for (int d = 0; d < 3; ++d) lanes.a[d][p][k] = v.a[d];
-    lanes.aa[p][k] = v.aa, lanes.length[p][k] = v.length, lanes.reach[p][k] = v.reach;
+    const int q = lane / 4, k = lane % 4;
+    for (int d = 0; d < 3; ++d) lanes.a[d][q][k] = float(v.a[d]);
+    lanes.aa[q][k] = float(v.aa), lanes.length[q][k] = float(v.length), lanes.reach[q][k] = float(v.reach);
   }
 }
 

@@ -42,11 +42,12 @@ void PrepareBlock(const Scene& scene, const PixelCache::Pixel* pixels, PixelCach
     block.spread[l] = distance > 2 * block.radius ? 1.5708 * block.radius / (distance - block.radius)
                                                   : INFINITY;
   }
-  for (int lane = 0; lane < 2 * lampSpherePairs; ++lane) {
-    const int l = lane / sphereCount, p = lane / 2, k = lane % 2;
-    for (int d = 0; d < 3; ++d) block.laneDirection[d][p][k] = block.lampDirection[l][d];
-    block.laneSpread[p][k] = block.spread[l];
-    block.laneReach[p][k] = runMargin * (block.lampDistance[l] + block.radius);
+  for (int lane = 0; lane < 4 * lampSphereQuads; ++lane) {
+    const int l = lane / sphereCount, q = lane / 4, k = lane % 4;
+    const bool used = lane < lampSphereLanes;  // the last lanes stay 0, never reported
+    for (int d = 0; d < 3; ++d) block.laneDirection[d][q][k] = used ? float(block.lampDirection[l][d]) : 0;
+    block.laneSpread[q][k] = used ? float(block.spread[l]) : 0;
+    block.laneReach[q][k] = used ? float(runMargin * (block.lampDistance[l] + block.radius)) : 0;
   }
 }
 
@@ -69,31 +70,36 @@ void PreparePixelCache(const World& world, PixelCache& cache) {
 
 // The spheres left out are farther from every line between the lamp and
 // the block than their radius by more than runMargin of the lengths: with
-// e the block's direction from the lamp, aa - (a.e)^2 > (|a| spread + reach
-// + runMargin (distance + radius))^2. Every lamp with every sphere at once,
-// each lane taking the same steps.
+// e the block's direction from the lamp, aa - (a.e)^2 > T^2, T = |a| spread
+// + reach + runMargin (distance + radius). Every lamp with every sphere at
+// once, each lane taking the same steps in float: with u = 2^-24, the
+// rounded inputs and steps move aa - (a.e)^2 by at most 13.2 u aa and T^2
+// by 11.3 u T^2; as T holds at least M = 0.003 |a| of margin, that still
+// leaves the spheres farther than T - M / 2, half the margin, far beyond
+// the roundings of the exact steps. A NaN or an infinite spread leaves the
+// sphere in.
 void BlockShadowCandidates(const LampSphereLanes& fromLamp, const PixelCache::Block& block,
                            unsigned (&candidates)[lightCount]) {
-  static_assert(lightCount == 2 && 2 * lampSpherePairs == lightCount * sphereCount);
+  static_assert(lightCount == 2 && lampSphereLanes <= 8);
   if (!block.floor) {
     candidates[0] = candidates[1] = 0;
     return;
   }
   unsigned may = 0;
-  for (int p = 0; p < lampSpherePairs; ++p) {
-    const DoublePair ae = fromLamp.a[0][p] * block.laneDirection[0][p] + fromLamp.a[1][p] * block.laneDirection[1][p] +
-                          fromLamp.a[2][p] * block.laneDirection[2][p];
-    const DoublePair threshold = fromLamp.length[p] * block.laneSpread[p] + fromLamp.reach[p] + block.laneReach[p];
-    const LongPair apart = fromLamp.aa[p] - ae * ae > threshold * threshold;
-#if defined(__SSE2__)
-    // The two lanes' sign bits at once.
-    may |= (~unsigned(__builtin_ia32_movmskpd(DoublePair(apart))) & 3u) << 2 * p;
+  for (int q = 0; q < lampSphereQuads; ++q) {
+    const FloatLanes ae = fromLamp.a[0][q] * block.laneDirection[0][q] + fromLamp.a[1][q] * block.laneDirection[1][q] +
+                          fromLamp.a[2][q] * block.laneDirection[2][q];
+    const FloatLanes threshold = fromLamp.length[q] * block.laneSpread[q] + fromLamp.reach[q] + block.laneReach[q];
+    const IntLanes apart = fromLamp.aa[q] - ae * ae > threshold * threshold;
+#if defined(__SSE__)
+    // The four lanes' sign bits at once.
+    may |= (~unsigned(__builtin_ia32_movmskps(FloatLanes(apart))) & 15u) << 4 * q;
 #else
-    may |= unsigned(apart[0] + 1) << 2 * p | unsigned(apart[1] + 1) << (2 * p + 1);
+    for (int k = 0; k < 4; ++k) may |= unsigned(apart[k] + 1) << (4 * q + k);
 #endif
   }
   candidates[0] = may & everySphere;
-  candidates[1] = may >> sphereCount;
+  candidates[1] = may >> sphereCount & everySphere;
 }
 
 }  // namespace orbeline

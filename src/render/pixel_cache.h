@@ -28,9 +28,10 @@ struct PixelCache {
     uint8_t lit[blockWidth];  // with nearOnly: each pixel's colour with both lamps lit
     double radius;
     double lampDirection[lightCount][3], lampDistance[lightCount], spread[lightCount];
-    // The same in the lanes of each lamp with each sphere (LampSphereLanes):
-    // the direction, spread and runMargin of the lengths for the lane's lamp.
-    DoublePair laneDirection[3][lampSpherePairs], laneSpread[lampSpherePairs], laneReach[lampSpherePairs];
+    // The same in the lanes of each lamp with each sphere (LampSphereLanes),
+    // in float: the direction, spread and runMargin of the lengths for the
+    // lane's lamp.
+    FloatLanes laneDirection[3][lampSphereQuads], laneSpread[lampSphereQuads], laneReach[lampSphereQuads];
   };
   Block blocks[imageRows][blocksPerRow];
 };
