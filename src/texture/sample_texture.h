@@ -113,23 +113,23 @@ inline constexpr Directions directions = MakeDirections();
 // atan(y / x) within 2^-49 of its magnitude; NaN where the ratio has no
 // finite t below, a zero where y is zero.
 //
-// t = y / (x + copysign(y, x)) is within 2^-51.9 of itself of
-// T(phi) = tan phi / (1 + |tan phi|), phi = atan(y / x), and
-// u = t 64 + 64.5 is within 2^-44.9 of T(phi) 64 + 64.5, so the direction
-// k = floor(u) - 64 has |T(phi) - k / 64| <= (1/2 + 2^-44.9) / 64; as
-// 1 <= dphi / dT <= 2, its angle theta is within 2^-6 (1 + 2^-43.9) of phi
-// and, for k != 0, within 3 |phi| of 0 (|phi| >= |T(phi)|). With (c, s)
-// the direction, z = (y c - x s) / (x c + y s) is tan(phi - theta),
-// rounded once: c and s are whole numbers to 64 and, for 0 < |k| < 64,
-// neither of y and x is 128 times the other, so the products, their sum
-// and their difference are whole multiples of the smaller float's last
-// place, below 2^38 of them. |z| <= 1.0001 2^-6 and |z| <= 2.001 |phi|;
-// the series to z^7 is within |z|^9 / 9 < 2^-51.1 |z| of atan z
-// (alternating, falling terms). In units of 2^-53 |phi|: z's rounding 2.01,
-// the series' sum 2.01 and its remainder 7.2, the table 3, the last sum
-// 1.01; within 15.3 2^-53 < 2^-49 of phi. Out of the finite, nonzero
-// ratios: a NaN t (a NaN, both zero, both infinite, y infinite) returns
-// NaN, as does x infinite (inf 0 in z); y = +-0 gives k = 0 and a zero.
+// t = y / (x + copysign(y, x)) is within 2^-51.9 |T| of T = T(phi) =
+// tan phi / (1 + |tan phi|), phi = atan(y / x), and u = t 64 + 64.5 is
+// within 2^-44.9 of T 64 + 64.5, so the direction k = floor(u) - 64 has
+// |T - k / 64| <= (1/2 + 2^-44.9) / 64. As 1 <= dphi / dT <= 2, its angle
+// theta is within 2^-6 (1 + 2^-43.9) of phi and, for k != 0, within
+// 3.001 |phi| of 0 (|phi| >= |T|). With (c, s) the direction,
+// z = (y c - x s) / (x c + y s) is tan(phi - theta), rounded once: c and s
+// are whole numbers to 64 and, for 0 < |k| < 64, neither of y and x is 128
+// times the other, so the products, their sum and their difference are
+// whole multiples of the smaller float's last place, below 2^38 of them.
+// |z| <= 1.0001 2^-6 and |z| <= 2.001 |phi|; the series to z^7 is within
+// |z|^9 / 9 < 2^-51.1 |z| of atan z (alternating, falling terms). In units
+// of 2^-53 |phi|: z's rounding 2.01, the series' sum 2.01 and its
+// remainder 7.2, the table 3.01, the last sum 1.01; within
+// 15.3 2^-53 < 2^-49 of phi. Out of the finite, nonzero ratios: a NaN t (a
+// NaN, both zero, both infinite, y infinite) returns NaN, as does x
+// infinite (inf 0 in z); y = +-0 gives k = 0 and a zero.
 inline double ArcTangentOf(Real ry, Real rx) {
   const double y = ry, x = rx;
   const double t = y / (x + std::copysign(y, x));
