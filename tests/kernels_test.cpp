@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -152,12 +153,37 @@ TEST(SphereRoots, Cases) {
   };
   for (const RootsCase& k : cases) {
     float b = k.b, c = k.c;
+    float nearest = k.b;
+    EXPECT_EQ(NearestUsableRoot(nearest, k.c), k.result) << k.what;
     EXPECT_EQ(SphereRoots(b, c), k.result) << k.what;
+    if (k.result != 0) {
+      EXPECT_EQ(nearest, b) << k.what;
+    }
     if (!std::isnan(k.bOut)) {
       EXPECT_EQ(b, k.bOut) << k.what;
     }
     if (!std::isnan(k.cOut)) {
       EXPECT_EQ(c, k.cOut) << k.what;
+    }
+  }
+}
+
+// The search for the nearest sphere takes only the usable root, the far
+// root only where the near one is not usable: the same verdict and root as
+// the full steps, infinities and NaNs too.
+TEST(SphereRoots, NearestUsableRootIsTheFullSteps) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> span(-3, 3);
+  const float specials[] = {0, 0.1f, -0.2f, INFINITY, -INFINITY, NAN, 1e30f, -1e30f};
+  for (int k = 0; k < 200000; ++k) {
+    float b = span(random) * (k % 3 == 0 ? 100 : 1), c = span(random) * span(random);
+    if (k % 50 == 0) b = specials[k / 50 % 8];
+    if (k % 70 == 0) c = specials[k / 70 % 8];
+    float fullB = b, fullC = c, nearest = b;
+    const int16_t full = SphereRoots(fullB, fullC);
+    ASSERT_EQ(NearestUsableRoot(nearest, c), full) << b << " " << c;
+    if (full != rootsNone) {
+      ASSERT_TRUE(nearest == fullB || (std::isnan(nearest) && std::isnan(fullB))) << b << " " << c;
     }
   }
 }

@@ -30,7 +30,31 @@ inline int16_t SphereRoots(Real& b, Real& c) {
   return rootsCross;
 }
 
-// The sphere with the nearest usable root along a ray, -1 for none. Only the
+// SphereRoots' result and b, with c left as it came: the far root is
+// worked out only where the near one is not usable. Both roots come from the
+// same disc and s, so b is the very value SphereRoots gives. The search for
+// the nearest sphere needs no more (a policy's UsableRoot).
+inline int16_t NearestUsableRoot(Real& b, Real c) {
+  const Real disc = Real(X(b) * b - X(4) * c);
+  if (disc < 0) return rootsNone;
+  if (disc <= 0.01f) {
+    b = Real(X(b) * -0.5f);
+    return rootsGraze;
+  }
+  const Real s = sqrtf(disc);
+  const Real nearRoot = Real((-X(b) - s) * 0.5f);
+  if (!(nearRoot <= 0.1f)) {  // usable, or NaN as SphereRoots leaves it
+    b = nearRoot;
+    return rootsCross;
+  }
+  const Real farRoot = Real((-X(b) + s) * 0.5f);
+  if (farRoot <= 0.1f) return rootsNone;
+  b = farRoot;
+  return rootsCross;
+}
+
+// The sphere with the nearest usable root along a ray, -1 for none, each
+// root found by Policy::UsableRoot(b, c) (SphereRoots' result and b). Only the
 // spheres set in tried (bit i: sphere i) are tried, in index order;
 // quadratic(i, b, c) sets sphere i's b and c, or returns false when the
 // sphere is known to give no usable root. nearest starts as the bound a
@@ -39,7 +63,7 @@ inline int16_t SphereRoots(Real& b, Real& c) {
 // at the first best root at or below stopAt (never, by default). It runs
 // for every ray, so it is inlined into each caller, with its quadratic, and
 // its turns are unrolled: the set bits are tested at fixed places.
-template <class Quadratic>
+template <class Policy, class Quadratic>
 [[gnu::always_inline]] inline int NearestRoot(unsigned tried, Quadratic&& quadratic, Real& nearest,
                 Real stopAt = std::numeric_limits<float>::quiet_NaN()) {
   int found = -1;
@@ -48,7 +72,7 @@ template <class Quadratic>
     if (!(tried >> i & 1)) continue;
     Real b, c;
     if (!quadratic(i, b, c)) continue;
-    if (SphereRoots(b, c) != rootsNone && b < nearest) {
+    if (Policy::UsableRoot(b, c) != rootsNone && b < nearest) {
       nearest = b;
       found = i;
       if (nearest <= stopAt) break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geometry/may_hit.h"
+#include "geometry/sphere_roots.h"
 #include "scene/scene.h"
 #include "texture/sample_texture.h"
 
@@ -13,6 +14,7 @@ struct Exhaustive {
   using ArcTangent = WorkingArcTangent;
 
   static bool PrimaryMayHit(const Sphere&, const Vector&) { return true; }
+  static int16_t UsableRoot(Real& b, Real& c) { return SphereRoots(b, c); }
   static bool ShadowMayHit(const LampSphere&, const ShadowRay&, const RayStart*) {
     return true;
   }

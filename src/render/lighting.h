@@ -102,7 +102,7 @@ template <class Policy, class Tally>
   // A nearer blocker lowers the bar for later ones; the first within the
   // lamp's distance ends the search. The plain steps try every sphere up to
   // that one, or all of them.
-  const int found = NearestRoot(candidates, quadratic, blocker, dist);
+  const int found = NearestRoot<Policy>(candidates, quadratic, blocker, dist);
   const bool shadowed = found >= 0 && dist >= blocker;
   tally.Add(Event::shadowTest, uint32_t(shadowed ? found + 1 : sphereCount));
   return shadowed;

@@ -22,13 +22,13 @@ template <class Policy>
 // The sphere nearest along the mirror ray among tried, the spheres that
 // may give it a usable root, -1 for none; inlined into the bounce loop, as
 // NearestRoot is.
-template <class Tally>
+template <class Policy, class Tally>
 [[gnu::always_inline]] inline int NearestAlongMirror(const Scene& scene, unsigned tried, const Vector& point,
                                                      const Vector& direction, Real& nearestDistance,
                                                      Tally& tally) {
   tally.Add(Event::mirrorRay);
   const EventSpan span(Event::mirrorRay);
-  return NearestRoot(
+  return NearestRoot<Policy>(
       tried,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
@@ -59,7 +59,7 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
     // After a bounce the mirror ray starts at the hit.
     if (from == &hit.start) tried = MirrorCandidates<Policy>(shadows, point, direction, *from);
     Real nearestDistance = 9999;
-    const int nearest = NearestAlongMirror(scene, tried, point, direction, nearestDistance, tally);
+    const int nearest = NearestAlongMirror<Policy>(scene, tried, point, direction, nearestDistance, tally);
     if (nearest < 0) return;
     tally.Add(Event::mirrorBounce);
     const EventSpan span(Event::mirrorBounce);

@@ -58,7 +58,7 @@ int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& n
                    Tally& tally) {
   tally.Add(Event::sphereTest, uint32_t(std::popcount(held)));
   const EventSpan span(Event::sphereTest);
-  return NearestRoot(
+  return NearestRoot<Policy>(
       held,
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];

@@ -7,6 +7,8 @@
 //                                  false: the sphere does not block the lamp
 //                                  (view: how the lamp sees the sphere;
 //                                  ray: its ShadowRay)
+//   UsableRoot(b, c)               SphereRoots' result and nearest usable root
+//                                  in b, for the search along any ray
 //   MirrorMayHit(lanes, origin, direction, dd, from)
 //                                  the spheres (bit i: sphere i) that may give
 //                                  the mirror ray a usable root; lanes: the
@@ -20,6 +22,7 @@
 #pragma once
 
 #include "geometry/may_hit.h"
+#include "geometry/sphere_roots.h"
 #include "scene/scene.h"
 #include "texture/sample_texture.h"
 
@@ -40,6 +43,8 @@ struct Shortcuts {
   static bool ShadowMayHit(const LampSphere& view, const ShadowRay& ray, const RayStart* leaving) {
     return leaving ? LeavingRayMayHit(*leaving, ray.toLight, ray.dist) : ShadowLineMayHit(view, ray);
   }
+  // The far root only where the near one is not usable.
+  static int16_t UsableRoot(Real& b, Real c) { return NearestUsableRoot(b, c); }
   static void StartOn(const Vector& point, const Sphere& s, int index, RayStart& start) {
     StartOnSphere(point, s, index, start);
   }
