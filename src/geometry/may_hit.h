@@ -110,12 +110,13 @@ inline ShadowRay ShadowRayOf(const Vector& toLight, Real dist) {
 // below 0 (a long d), an overflow of t^2 or R, or a NaN leaves the sphere in.
 constexpr float mirrorMargin = 0x1p-18f, mirrorCap = 0x1p127f;
 inline float MirrorBar(Real radiusSq) { return float(radiusSq + double(mirrorMargin) * (radiusSq + 1.0)); }
+inline float MirrorShrink(float dd) { return (1 - 2 * mirrorMargin) - mirrorMargin * dd; }
 inline bool MirrorLineMayHit(const Vector& origin, const Vector& d, float dd, const Sphere& s) {
   const float wx = float(origin.x) - float(s.centre.x), wy = float(origin.y) - float(s.centre.y),
               wz = float(origin.z) - float(s.centre.z);
   const float dx = float(d.x), dy = float(d.y), dz = float(d.z);
   const float ww = wx * wx + wy * wy + wz * wz, t = dx * wx + dy * wy + dz * wz;
-  const float shrink = (1 - 2 * mirrorMargin) - mirrorMargin * dd;
+  const float shrink = MirrorShrink(dd);
   return !(t * t + MirrorBar(s.radiusSq) < (ww < mirrorCap ? ww : mirrorCap) * shrink);
 }
 
@@ -143,7 +144,7 @@ inline unsigned MirrorLinesMayHit(const Vector& origin, const Vector& d, float d
   const FloatLanes wx = float(origin.x) - s.x, wy = float(origin.y) - s.y, wz = float(origin.z) - s.z;
   const float dx = float(d.x), dy = float(d.y), dz = float(d.z);
   const FloatLanes ww = wx * wx + wy * wy + wz * wz, t = dx * wx + dy * wy + dz * wz;
-  const float shrink = (1 - 2 * mirrorMargin) - mirrorMargin * dd;
+  const float shrink = MirrorShrink(dd);
   constexpr FloatLanes cap{mirrorCap, mirrorCap, mirrorCap, mirrorCap};
 #if defined(__SSE__)
   const FloatLanes capped = __builtin_ia32_minps(ww, cap);  // ww < cap ? ww : cap

@@ -13,18 +13,29 @@ namespace orbeline {
 
 constexpr int16_t rootsNone = 0, rootsGraze = 1, rootsCross = 2;
 
-// 0: no usable hit. 1: a graze, b = -b/2 (any sign). 2: b = the nearest
-// root above 0.1, c = the far root.
-inline int16_t SphereRoots(Real& b, Real& c) {
+// The steps every form of the roots takes first: rootsNone for a negative
+// disc, rootsGraze with b = -b/2 (any sign) for a disc up to 0.01, else
+// rootsCross with s = sqrt(disc), whose roots are (-b -+ s) / 2.
+inline int16_t DiscOfRoots(Real& b, Real c, Real& s) {
   const Real disc = Real(X(b) * b - X(4) * c);
   if (disc < 0) return rootsNone;
   if (disc <= 0.01f) {
     b = Real(X(b) * -0.5f);
     return rootsGraze;
   }
-  const Real s = sqrtf(disc);  // one operation: rounds as at working precision
-  c = Real((-X(b) + s) * 0.5f);
-  b = Real((-X(b) - s) * 0.5f);
+  s = sqrtf(disc);  // one operation: rounds as at working precision
+  return rootsCross;
+}
+inline Real NearRoot(Real b, Real s) { return Real((-X(b) - s) * 0.5f); }
+inline Real FarRoot(Real b, Real s) { return Real((-X(b) + s) * 0.5f); }
+
+// 0: no usable hit. 1: a graze, b = -b/2 (any sign). 2: b = the nearest
+// root above 0.1, c = the far root.
+inline int16_t SphereRoots(Real& b, Real& c) {
+  Real s;
+  if (const int16_t kind = DiscOfRoots(b, c, s); kind != rootsCross) return kind;
+  c = FarRoot(b, s);
+  b = NearRoot(b, s);
   if (c <= 0.1f && b <= 0.1f) return rootsNone;
   if (b <= 0.1f) b = c;
   return rootsCross;
@@ -35,19 +46,14 @@ inline int16_t SphereRoots(Real& b, Real& c) {
 // same disc and s, so b is the very value SphereRoots gives. The search for
 // the nearest sphere needs no more (a policy's UsableRoot).
 inline int16_t NearestUsableRoot(Real& b, Real c) {
-  const Real disc = Real(X(b) * b - X(4) * c);
-  if (disc < 0) return rootsNone;
-  if (disc <= 0.01f) {
-    b = Real(X(b) * -0.5f);
-    return rootsGraze;
-  }
-  const Real s = sqrtf(disc);
-  const Real nearRoot = Real((-X(b) - s) * 0.5f);
+  Real s;
+  if (const int16_t kind = DiscOfRoots(b, c, s); kind != rootsCross) return kind;
+  const Real nearRoot = NearRoot(b, s);
   if (!(nearRoot <= 0.1f)) {  // usable, or NaN as SphereRoots leaves it
     b = nearRoot;
     return rootsCross;
   }
-  const Real farRoot = Real((-X(b) + s) * 0.5f);
+  const Real farRoot = FarRoot(b, s);
   if (farRoot <= 0.1f) return rootsNone;
   b = farRoot;
   return rootsCross;
