@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "arith/random.h"
+#include "base/fault.h"
 #include "demo_world.h"
 #include "geometry/sphere_roots.h"
 #include "geometry/vector_ops.h"
@@ -282,6 +283,33 @@ TEST(LampLight, LeftOutHighlightGivesThePlainSum) {
         if (++failures == 5) return;
       }
     }
+  }
+}
+
+// The renderer's rounding of a pixel's shade gives the plain steps'
+// integer, and fails where they fail: halves on both sides of each whole
+// number (ties go to the even one), the ends of int16 and just past them,
+// floats too large for 32 bits, infinities and a NaN, and random shades.
+TEST(ShadeRounding, GivesThePlainStepsInteger) {
+  const auto rounded = [](auto round, Real v) -> int32_t {
+    try {
+      return round(v, "test");
+    } catch (const Fault&) {
+      return INT32_MIN;  // no shade rounds to it
+    }
+  };
+  std::vector<Real> shades = {0, -0.0f, 0.25f, 0.5f, 1.5f, 2.5f, 127.5f, 254.5f, 255, -0.5f, -1.5f,
+                              32766.5f, 32767, 32767.5f, 32768, -32767.5f, -32768, -32768.5f, -32769,
+                              0x1p31f, -0x1p31f, 0x1p40f, 1e38f, INFINITY, -INFINITY, NAN};
+  for (size_t i = 0, n = shades.size(); i < n; ++i) {
+    shades.push_back(std::nextafter(shades[i], INFINITY));
+    shades.push_back(std::nextafter(shades[i], -INFINITY));
+  }
+  std::mt19937 random(3);
+  for (int i = 0; i < 2000; ++i) shades.push_back(Real(random() % 600000) / 8 - 10000);
+  for (Real v : shades) {
+    EXPECT_EQ(rounded(Shortcuts::RoundToInteger, v), rounded(reference::Exhaustive::RoundToInteger, v))
+        << std::hexfloat << v;
   }
 }
 

@@ -3,6 +3,7 @@
 // lamp's highlight is worked out.
 #pragma once
 
+#include "arith/numeric.h"
 #include "geometry/may_hit.h"
 #include "geometry/sphere_roots.h"
 #include "scene/scene.h"
@@ -23,6 +24,7 @@ struct Exhaustive {
   }
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
   static bool HighlightMayCount(Real, Real) { return true; }
+  static int16_t RoundToInteger(Real shade, const char* where) { return orbeline::RoundToInteger(shade, where); }
 };
 
 }  // namespace orbeline::reference

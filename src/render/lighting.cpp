@@ -19,10 +19,8 @@ Real ClampLight(Real total) {
   return total;
 }
 
-template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        Real&, const SphereShadows&, const RayStart&, NoEvents&);
-template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&, const Vector&,
-                                        Real&, const SphereShadows&, const RayStart&, RowEvents&);
+ORBELINE_LIGHT_INTENSITIES(, NoEvents)
+ORBELINE_LIGHT_INTENSITIES(, RowEvents)
 
 // Lines from a lamp through the points of sphere A lie within angle thetaA
 // of the line to A's centre. Sphere B is left out for A when every such

@@ -82,16 +82,22 @@ constexpr SphereShadows anySphereShadows = [] {
 // found for the scene; from: where point lies on a sphere's surface, if it
 // does. The shadow tests of the plain steps go to tally. It runs for every
 // shadow ray, so it is inlined into each caller.
-template <class Policy, class Tally>
+//
+// own: from.sphere where the caller knows it (a point on that sphere), or
+// startAnywhere to take it from from: with it known, the tests of each
+// sphere need not ask which one the ray leaves.
+constexpr int startAnywhere = -2;
+template <class Policy, int own = startAnywhere, class Tally>
 [[gnu::always_inline]] inline bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l,
                                             const Vector& point, const Vector& toLight, Real dist,
                                             unsigned candidates, const RayStart& from, Tally& tally) {
   const EventSpan span(Event::shadowTest);
   Real blocker = 9.9e9f;
   const ShadowRay ray = ShadowRayOf(toLight, dist);
+  const int leaving = own == startAnywhere ? from.sphere : own;
   const auto quadratic = [&](int i, Real& b, Real& c) {
     const Sphere& s = scene.spheres[i];
-    if (!Policy::ShadowMayHit(shadows.fromLamp[l][i], ray, i == from.sphere ? &from : nullptr)) {
+    if (!Policy::ShadowMayHit(shadows.fromLamp[l][i], ray, i == leaving ? &from : nullptr)) {
       return false;
     }
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
@@ -112,12 +118,19 @@ template <class Policy, class Tally>
 // and from as for Shadowed. A point on a sphere tries the spheres that may
 // shadow that sphere's points. Flattened: the lamps' terms are inlined into
 // it, saving a call for each lamp of each point, and its turn for each lamp
-// is unrolled.
-template <class Policy, class Tally>
+// is unrolled. own as for Shadowed: from.sphere, or startAnywhere.
+template <class Policy, class Tally, int own = startAnywhere>
 [[gnu::flatten]] void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                                      const Vector& normal, Real& intensity, const SphereShadows& shadows,
                                      const RayStart& from, Tally& tally) {
-  const unsigned(&candidates)[lightCount] = from.sphere >= 0 ? shadows.onSphere[from.sphere] : anyBlocker;
+  static_assert(own == startAnywhere || (own >= 0 && own < sphereCount));
+  const unsigned(&candidates)[lightCount] = own >= 0          ? shadows.onSphere[own]
+                                            : from.sphere >= 0 ? shadows.onSphere[from.sphere]
+                                                               : anyBlocker;
+  // A sphere left out of the candidates is one known to give no hit, so
+  // trying it as well gives the same answer: the sphere the point lies on
+  // (a candidate for it in any case) is tried without a look at its bit.
+  constexpr unsigned alwaysTried = own >= 0 ? 1u << own : 0;
   Real total = 0;
 #pragma GCC unroll lightCount
   for (int l = 0; l < lightCount; ++l) {
@@ -129,7 +142,8 @@ template <class Policy, class Tally>
     // widened copies that gave its length would otherwise be held on the
     // x87 register stack through the tests.
     ReloadLater(toLight.x), ReloadLater(toLight.y), ReloadLater(toLight.z);
-    if (!Shadowed<Policy>(scene, shadows, l, point, toLight, dist, candidates[l], from, tally)) {
+    if (!Shadowed<Policy, own>(scene, shadows, l, point, toLight, dist, candidates[l] | alwaysTried, from,
+                               tally)) {
       tally.Add(Event::litLamp);
       total = AddLight(total, LampTerm<Policy>(toLight, dist, view, normal));
     }
@@ -146,11 +160,31 @@ void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
   LightIntensity<Policy>(scene, point, view, normal, intensity, shadows, from, none);
 }
 
-extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
-                                               const Vector&, Real&, const SphereShadows&,
-                                               const RayStart&, NoEvents&);
-extern template void LightIntensity<Shortcuts>(const Scene&, const Vector&, const Vector&,
-                                               const Vector&, Real&, const SphereShadows&,
-                                               const RayStart&, RowEvents&);
+// LightIntensity with the tests of each shadow ray made for the sphere the
+// point lies on, from.sphere.
+template <class Policy, class Tally>
+void LightIntensityFrom(const Scene& scene, const Vector& point, const Vector& view, const Vector& normal,
+                        Real& intensity, const SphereShadows& shadows, const RayStart& from, Tally& tally) {
+  static_assert(sphereCount == 3);
+  switch (from.sphere) {
+    case 0: return LightIntensity<Policy, Tally, 0>(scene, point, view, normal, intensity, shadows, from, tally);
+    case 1: return LightIntensity<Policy, Tally, 1>(scene, point, view, normal, intensity, shadows, from, tally);
+    case 2: return LightIntensity<Policy, Tally, 2>(scene, point, view, normal, intensity, shadows, from, tally);
+    default: return LightIntensity<Policy>(scene, point, view, normal, intensity, shadows, from, tally);
+  }
+}
+
+#define ORBELINE_LIGHT_INTENSITY(prefix, Tally, own)                                           \
+  prefix template void LightIntensity<Shortcuts, Tally, own>(const Scene&, const Vector&,      \
+                                                             const Vector&, const Vector&,     \
+                                                             Real&, const SphereShadows&,      \
+                                                             const RayStart&, Tally&);
+#define ORBELINE_LIGHT_INTENSITIES(prefix, Tally)  \
+  ORBELINE_LIGHT_INTENSITY(prefix, Tally, startAnywhere) \
+  ORBELINE_LIGHT_INTENSITY(prefix, Tally, 0)             \
+  ORBELINE_LIGHT_INTENSITY(prefix, Tally, 1)             \
+  ORBELINE_LIGHT_INTENSITY(prefix, Tally, 2)
+ORBELINE_LIGHT_INTENSITIES(extern, NoEvents)
+ORBELINE_LIGHT_INTENSITIES(extern, RowEvents)
 
 }  // namespace orbeline

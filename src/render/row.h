@@ -47,7 +47,7 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
   pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
                                       pixelShade, pixelTextureDivisor, tally);
   if (pixelShade > 255) pixelShade = 255;
-  return RoundToInteger(pixelShade, renderingWhere);
+  return Policy::RoundToInteger(pixelShade, renderingWhere);
 }
 
 // The sphere nearest along a primary ray among those in held (the spheres

@@ -15,12 +15,15 @@
 //                                  spheres side by side
 //   HighlightMayCount(cosine, s)   false: a lamp's highlight, 0 < s <= 1,
 //                                  leaves its sum at the diffuse part
+//   RoundToInteger(shade, where)   a pixel's shade to its colour, as
+//                                  RoundToInteger does it
 // dd: the direction's squared length, in float. leaving: where the ray
 // starts on that sphere's surface, null when it starts elsewhere; from:
 // where it starts, sphere -1 for elsewhere; each as
 //   StartOn(point, sphere, index, start)  sets it for a point of that sphere
 #pragma once
 
+#include "arith/numeric.h"
 #include "geometry/may_hit.h"
 #include "geometry/sphere_roots.h"
 #include "scene/scene.h"
@@ -66,6 +69,20 @@ struct Shortcuts {
   // of two: adding less than half of that leaves it as it is (an infinite
   // one too).
   static bool HighlightMayCount(Real cosine, Real s) { return !(s <= 0.5f && fabsf(cosine) >= 0x1p-16f); }
+  // A float's conversion to a 32-bit integer rounds in the machine's
+  // rounding mode, to the nearest with ties to even as nothing here changes
+  // it: the nearest integer as RoundToInteger finds it. Out of the 32-bit
+  // range and for a NaN it gives the lowest 32-bit integer, outside int16
+  // as those are, so they fail as there.
+  static int16_t RoundToInteger(Real shade, const char* where) {
+#if defined(__SSE__)
+    const int32_t n = __builtin_ia32_cvtss2si(FloatLanes{float(shade), 0, 0, 0});
+    if (n < -32768 || n > 32767) ConversionOverflow(where);
+    return int16_t(n);
+#else
+    return orbeline::RoundToInteger(shade, where);
+#endif
+  }
 };
 
 }  // namespace orbeline

@@ -52,7 +52,7 @@ Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index, c
   HitSurface(scene.spheres[index], origin, direction, t, hit);
   Policy::StartOn(hit.point, scene.spheres[index], index, hit.start);
   Real light;
-  LightIntensity<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start, tally);
+  LightIntensityFrom<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start, tally);
   return light;
 }
 
