@@ -394,6 +394,38 @@ TEST(SoftExtended, SumOfProductsGivesTheX87Bits) {
   }
 }
 
+// Operands that the type takes straight from floats (where it knows their
+// doubles' low bits are zero), floats of every kind, the NaNs and the ends
+// of the range too: each operation gives the unit's bits and flags.
+TEST(SoftExtended, OperationsOnFloatsGiveTheX87Bits) {
+  Operands o(17);
+  struct Case {
+    const char* name;
+    std::function<S(float, float)> soft;
+    Binary native;
+  };
+  const Case cases[] = {{"sum", [](float x, float y) { return S(S(x) + S(y)); }, std::plus<L>()},
+                        {"difference", [](float x, float y) { return S(S(x) - S(y)); }, std::minus<L>()},
+                        {"product", [](float x, float y) { return S(S(x) * S(y)); }, std::multiplies<L>()},
+                        {"quotient", [](float x, float y) { return S(S(x) / S(y)); }, std::divides<L>()}};
+  int failures = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const float x = AnyFloat(o), y = AnyFloat(o);
+    for (const Case& c : cases) {
+      ClearFlags();
+      volatile L vx = x, vy = y;
+      const L expected = c.native(vx, vy);
+      const unsigned expectedFlags = NativeFlags();
+      const L got = L(c.soft(x, y));
+      if (!SameBits(got, expected) || SoftFlags() != expectedFlags) {
+        ADD_FAILURE() << c.name << " of floats " << x << ", " << y << ": x87 " << Hex(expected) << ", soft "
+                      << Hex(got);
+        if (++failures == 5) return;
+      }
+    }
+  }
+}
+
 // The short path of powers, against the same products on the unit: the
 // highlight's power, and the largest power it is made for, whose products
 // reach furthest toward both ends of the range from FLT_MAX and FLT_TRUE_MIN.

@@ -38,7 +38,12 @@ class SoftExtended {
   // A float NaN too is kept as the double the machine makes of it: quiet,
   // its payload kept, as the unit loads it (the double paths below let it
   // through to the fields, where its bits stay those of the unit).
-  ORBELINE_SOFT_INLINE SoftExtended(float v) : bits_(__builtin_bit_cast(uint64_t, double(v))) {}
+  ORBELINE_SOFT_INLINE SoftExtended(float v) : bits_(__builtin_bit_cast(uint64_t, double(v))) {
+    // A float's significand has 24 bits, so its double's low 29 are zero
+    // (NaNs too): told so, the compiler drops tests of them, the exact
+    // product's among them, where it sees the float.
+    if (bits_ & ((1ull << 29) - 1)) __builtin_unreachable();
+  }
   ORBELINE_SOFT_INLINE SoftExtended(double v) {
     if (ORBELINE_SOFT_LIKELY(v == v)) {
       bits_ = __builtin_bit_cast(uint64_t, v);
@@ -69,10 +74,12 @@ class SoftExtended {
   ORBELINE_SOFT_INLINE explicit operator float() const {
     if (ORBELINE_SOFT_LIKELY(!fields_)) {
       // Both round the same value correctly; only the overflow flag is the
-      // unit's to add.
+      // unit's to add. Below the halfway point between the largest float
+      // and 2^128 a double rounds to a finite float; that point and above,
+      // to infinity. The test on the double does not wait for the rounding.
+      if (ORBELINE_SOFT_LIKELY(__builtin_fabs(Double()) < floatOverflowPoint)) return float(Double());
       const float f = float(Double());
-      if (ORBELINE_SOFT_LIKELY(__builtin_fabsf(f) <= 0x1.fffffep127f) || !__builtin_isfinite(Double())) return f;
-      softFlags |= softOverflow;
+      if (__builtin_isfinite(Double())) softFlags |= softOverflow;
       return f;
     }
     return float(ToFields());
@@ -192,15 +199,33 @@ class SoftExtended {
     if (ORBELINE_SOFT_LIKELY(__builtin_fabs(error) + __builtin_fabs(error2) == 0)) return Exact(t);
     return SumOfProductsGeneral(a0, b0, a1, b1, a2, b2);
   }
-  // The same by the operations, kept out of line: the short path above then
-  // keeps its operands in registers. Where every operand is finite and no
-  // sum overflows (no error term a NaN), the products are the exact doubles.
+  // The same where a sum is not exact, kept out of line: the short path
+  // above then keeps its operands in registers. Where every operand is
+  // finite and no sum overflows (no TwoSum error term a NaN), the products
+  // are the exact doubles p0, p1, p2, with p0 + p1 = s + error and s + p2 =
+  // t + error2 exactly, and the 64-bit result is (p0 + p1) rounded to 64
+  // bits, plus p2, rounded again. With error zero the first rounding keeps
+  // s, and the result is t + error2 rounded to 64 bits: Refine's, from the
+  // exact difference error2 (at most half a unit of t, and t not zero, for
+  // s = -p2 would make error2 zero). Otherwise the first rounding is
+  // Refine's of s and error, and p2 is added to it. Every p is a multiple
+  // of 2^-298 and below 2^257, and so are s and t: far inside Refine's
+  // range. Where Refine declines, the operations.
   [[gnu::noinline]] static SoftExtended SumOfProductsGeneral(float a0, float b0, float a1, float b1, float a2,
                                                              float b2) {
     const double p0 = double(a0) * double(b0), p1 = double(a1) * double(b1), p2 = double(a2) * double(b2);
     const double s = p0 + p1, sPart = s - p0, t = s + p2, tPart = t - s;
     const double error = ((p0 - (s - sPart)) + (p1 - sPart)), error2 = ((s - (t - tPart)) + (p2 - tPart));
-    if (error == error && error2 == error2) return Add<false>(Add<false>(Exact(p0), Exact(p1)), Exact(p2));
+    if (error == error && error2 == error2) {
+      SoftExtended result;
+      if (error == 0) {
+        if (error2 == 0) return Exact(t);
+        if (Refine(t, error2, result)) return result;
+        return Add<false>(Exact(s), Exact(p2));
+      }
+      if (!Refine(s, error, result)) result = From(Fields(p0) + Fields(p1));
+      return Add<false>(result, Exact(p2));
+    }
     return Add<false>(Add<false>(Multiply(a0, b0), Multiply(a1, b1)), Multiply(a2, b2));
   }
 
@@ -246,14 +271,14 @@ class SoftExtended {
   // 29 bits below the float's last set to 1 and 0s; below 2^-126 (a denormal
   // float) or for a double that is no normal number (a zero, infinity or
   // NaN: any operand that is, a zero divisor, a negative root) false, and
-  // the caller takes the 64-bit result. An infinite float raises overflow,
-  // as storing R rounded to 64 bits does.
+  // the caller takes the 64-bit result; so too from the halfway point
+  // above the largest float on, where the 64-bit result's rounding gives
+  // infinity and raises overflow. Below it r rounds to a finite float.
   ORBELINE_SOFT_INLINE static bool FloatOfRounded(double r, float& f) {
-    const uint64_t bits = __builtin_bit_cast(uint64_t, r);
-    const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
-    if (ORBELINE_SOFT_LIKELY(e - (1023 - 126) <= 0x7FE - (1023 - 126) &&
-                             (bits & ((1ull << 29) - 1)) != 1ull << 28)) {
-      f = float(Exact(r));
+    const double magnitude = __builtin_fabs(r);
+    if (ORBELINE_SOFT_LIKELY(magnitude >= 0x1p-126 && magnitude < floatOverflowPoint &&
+                             (__builtin_bit_cast(uint64_t, r) & ((1ull << 29) - 1)) != 1ull << 28)) {
+      f = float(r);
       return true;
     }
     return false;
@@ -278,6 +303,9 @@ class SoftExtended {
       return {soft_detail::Fields::MultiplyInRange(a.fields, b.fields)};
     }
   };
+
+  // The halfway point between the largest float and 2^128.
+  static constexpr double floatOverflowPoint = 0x1.ffffffp127;
 
   double Double() const { return __builtin_bit_cast(double, bits_); }
   static SoftExtended Exact(double v) {
