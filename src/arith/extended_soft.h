@@ -127,8 +127,12 @@ class SoftExtended {
       if (ORBELINE_SOFT_LIKELY(((a.bits_ | b.bits_) & ((1ull << 27) - 1)) == 0)) {
         // Both significands of 26 bits at most: the product has 52 at most,
         // exact unless it leaves the normal range (or an operand is zero).
-        const uint32_t e = uint32_t(__builtin_bit_cast(uint64_t, p) >> 52) & 0x7FF;
-        if (ORBELINE_SOFT_LIKELY(e - 1 < 0x7FE) || (p == 0 && (x == 0 || y == 0))) return Exact(p);
+        // Normal: the high word, sign dropped, from 0x00100000 to 0x7FEFFFFF.
+        const uint32_t high = uint32_t(__builtin_bit_cast(uint64_t, p) >> 32) << 1;
+        if (ORBELINE_SOFT_LIKELY(high - 2 * 0x00100000u <= 2 * (0x7FEFFFFFu - 0x00100000u)) ||
+            (p == 0 && (x == 0 || y == 0))) {
+          return Exact(p);
+        }
       }
     }
     return From(a.ToFields() * b.ToFields());
@@ -274,10 +278,15 @@ class SoftExtended {
   // the caller takes the 64-bit result; so too from the halfway point
   // above the largest float on, where the 64-bit result's rounding gives
   // infinity and raises overflow. Below it r rounds to a finite float.
+  // The range is tested on r's high word, sign dropped: from 2^-126's,
+  // 0x38100000, to 0x47EFFFFE, one below the overflow point's 0x47EFFFFF
+  // (whose low word is not zero): every r below that point whose high word
+  // is that one goes the long way too.
   ORBELINE_SOFT_INLINE static bool FloatOfRounded(double r, float& f) {
-    const double magnitude = __builtin_fabs(r);
-    if (ORBELINE_SOFT_LIKELY(magnitude >= 0x1p-126 && magnitude < floatOverflowPoint &&
-                             (__builtin_bit_cast(uint64_t, r) & ((1ull << 29) - 1)) != 1ull << 28)) {
+    const uint64_t bits = __builtin_bit_cast(uint64_t, r);
+    const uint32_t high = uint32_t(bits >> 32) << 1;
+    if (ORBELINE_SOFT_LIKELY(high - 2 * 0x38100000u <= 2 * (0x47EFFFFEu - 0x38100000u) &&
+                             (uint32_t(bits) & ((1u << 29) - 1)) != 1u << 28)) {
       f = float(r);
       return true;
     }
@@ -393,15 +402,19 @@ class SoftExtended {
     return From(subtract ? a.ToFields() - b.ToFields() : a.ToFields() + b.ToFields());
   }
 
-  SoftExtended Whole(bool floor) const {
+  // Inlined for a double; the fields' steps are out of line.
+  ORBELINE_SOFT_INLINE SoftExtended Whole(bool floor) const {
     const double x = Double();
-    if (fields_) return From(floor ? ToFields().Floor() : ToFields().Nearest());
+    if (fields_) return WholeOfFields(floor);
     if (!(__builtin_fabs(x) < 0x1p52)) return *this;  // whole already, or infinite
     // |x| + 2^52 rounds to a whole number, a tie to the even one; the sign
     // of x is kept, -0 and the negative ones that round to 0 included.
     double r = __builtin_copysign((__builtin_fabs(x) + 0x1p52) - 0x1p52, x);
     if (floor && r > x) r -= 1;
     return Exact(r);
+  }
+  [[gnu::noinline]] SoftExtended WholeOfFields(bool floor) const {
+    return From(floor ? ToFields().Floor() : ToFields().Nearest());
   }
 
   uint64_t bits_ = 0;     // the double, or the x87 significand
