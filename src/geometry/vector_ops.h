@@ -20,9 +20,9 @@ inline void Cross(const Vector& a, const Vector& b, Vector& out) {
   out.z = Real(X(a.x) * b.y - X(b.x) * a.y);
 }
 
-// Scales (x, y, z) to unit length; a zero vector becomes (+0, +0, +0).
-inline void Normalize(Real& x, Real& y, Real& z) {
-  const Real length = Real(Sqrt(SumOfProducts(x, x, y, y, z, z)));
+// Scales (x, y, z) to unit length, length being its length as stored; a
+// zero vector becomes (+0, +0, +0).
+inline void NormalizeBy(Real& x, Real& y, Real& z, Real length) {
   if (length == 0) {
     x = y = z = 0;
     return;
@@ -30,6 +30,10 @@ inline void Normalize(Real& x, Real& y, Real& z) {
   x = x / length;
   y = y / length;
   z = z / length;
+}
+inline void NormalizeBy(Vector& v, Real length) { NormalizeBy(v.x, v.y, v.z, length); }
+inline void Normalize(Real& x, Real& y, Real& z) {
+  NormalizeBy(x, y, z, Real(Sqrt(SumOfProducts(x, x, y, y, z, z))));
 }
 inline void Normalize(Vector& v) { Normalize(v.x, v.y, v.z); }
 

@@ -44,7 +44,7 @@ void SampleFloor(const Scene& scene, const Vector& ray, FloorSample& floor) {
   Real term[lightCount];
   for (int l = 0; l < lightCount; ++l) {
     Vector toLight;
-    LampOffset(scene.lights[l], floor.point, toLight, floor.lampDistance[l]);
+    LampOffset<Shortcuts>(scene.lights[l], floor.point, toLight, floor.lampDistance[l]);
     term[l] = LampTerm(toLight, floor.lampDistance[l], offset, scene.floorPlane.normal);
   }
   for (int shadowed = 0; shadowed < 4; ++shadowed) {

@@ -6,6 +6,7 @@
 #include "geometry/vector_ops.h"
 #include "render/events.h"
 #include "render/shortcuts.h"
+#include "render/steps_in_double.h"
 #include "scene/scene.h"
 
 namespace orbeline {
@@ -18,9 +19,10 @@ constexpr unsigned anyBlocker[lightCount] = {everySphere, everySphere};
 // One unblocked lamp: diffuse 125 cos plus a highlight 127 s^82, times 0.4.
 // LampLight is the sum before the weight, at working precision, for the
 // cosine and s, the cosine of the mirrored lamp direction with the view.
+constexpr int diffuseFactor = 125, highlightFactor = 127;
+constexpr Real lampWeight = 0.4f;
 template <class Policy = Shortcuts>
 X LampLight(Real cosine, Real s) {
-  constexpr int diffuseFactor = 125, highlightFactor = 127;
   // The highlight s^82 counts 1 above s = 1 and nothing at or below s = 0.
   const X diffuse = X(cosine) * diffuseFactor;
   if (s <= 0) return diffuse;
@@ -30,12 +32,17 @@ X LampLight(Real cosine, Real s) {
 }
 template <class Policy = Shortcuts>
 void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, Real& term) {
-  constexpr Real lampWeight = 0.4f;
-  const Real cosine = Real(Dot(normal, toLight));
+  const Real cosine = StoredDot<Policy>(normal, toLight);
   const Real k = Real(X(2) * cosine);
   const Vector mirrored{Real(X(k) * normal.x - toLight.x), Real(X(k) * normal.y - toLight.y),
                         Real(X(k) * normal.z - toLight.z)};
-  const Real s = Real(Dot(view, mirrored));
+  const Real s = StoredDot<Policy>(view, mirrored);
+  if constexpr (KernelsInDouble<Policy>) {
+    if (Policy::HighlightMayCount(cosine, s) &&
+        in_double::LampHighlight(cosine, s, diffuseFactor, highlightFactor, lampWeight, term)) {
+      return;
+    }
+  }
   term = Real(LampLight<Policy>(cosine, s) * lampWeight);
 }
 
@@ -43,6 +50,15 @@ void LightTerm(const Vector& toLight, const Vector& view, const Vector& normal, 
 // toLight = lamp - point and its length dist; the lamp's term; the running
 // sum and its final clamp to 0..254.
 void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& dist);
+template <class Policy>
+void LampOffset(const Light& lamp, const Vector& point, Vector& toLight, Real& dist) {
+  if constexpr (KernelsInDouble<Policy>) {
+    toLight = {lamp.position.x - point.x, lamp.position.y - point.y, lamp.position.z - point.z};
+    dist = StoredLength<Policy>(toLight);
+  } else {
+    LampOffset(lamp, point, toLight, dist);
+  }
+}
 template <class Policy = Shortcuts>
 Real LampTerm(Vector toLight, Real dist, const Vector& view, const Vector& normal) {
   const EventSpan span(Event::litLamp);
@@ -101,8 +117,8 @@ template <class Policy, int own = startAnywhere, class Tally>
       return false;
     }
     const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-    b = Real(2 * Dot(toLight, w) / dist);
-    c = Real(Dot(w, w) - s.radiusSq);
+    b = StoredTwiceDotOver<Policy>(toLight, w, dist);
+    c = StoredSquareLessBy<Policy>(w, s.radiusSq);
     return true;
   };
   // A nearer blocker lowers the bar for later ones; the first within the
@@ -137,7 +153,7 @@ template <class Policy, class Tally, int own = startAnywhere>
     const Light& lamp = scene.lights[l];
     Vector toLight;
     Real dist;
-    LampOffset(lamp, point, toLight, dist);
+    LampOffset<Policy>(lamp, point, toLight, dist);
     // The shadow tests and the lamp's term take the offset from memory: the
     // widened copies that gave its length would otherwise be held on the
     // x87 register stack through the tests.

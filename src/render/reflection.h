@@ -33,8 +33,8 @@ template <class Policy, class Tally>
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
         const Vector w{point.x - s.centre.x, point.y - s.centre.y, point.z - s.centre.z};
-        b = Real(2 * Dot(direction, w));
-        c = Real(Dot(w, w) - s.radiusSq);
+        b = StoredTwiceDot<Policy>(direction, w);
+        c = StoredSquareLessBy<Policy>(w, s.radiusSq);
         return true;
       },
       nearestDistance);

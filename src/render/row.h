@@ -63,7 +63,7 @@ int NearestFromEye(const Scene& scene, unsigned held, const Vector& ray, Real& n
       [&](int i, Real& b, Real& c) {
         const Sphere& s = scene.spheres[i];
         if (!Policy::PrimaryMayHit(s, ray)) return false;
-        b = Real(2 * Dot(s.toEye, ray));
+        b = StoredTwiceDot<Policy>(s.toEye, ray);
         c = s.eyeTerm;
         return true;
       },

@@ -17,6 +17,9 @@
 //                                  leaves its sum at the diffuse part
 //   RoundToInteger(shade, where)   a pixel's shade to its colour, as
 //                                  RoundToInteger does it
+//   kernelsInDouble                true: the kernels take the steps in double
+//                                  of steps_in_double.h where those
+//                                  vouch for the float (optional)
 // dd: the direction's squared length, in float. leaving: where the ray
 // starts on that sphere's surface, null when it starts elsewhere; from:
 // where it starts, sphere -1 for elsewhere; each as
@@ -31,10 +34,19 @@
 
 namespace orbeline {
 
+// The policies whose kernels take the steps in double where those vouch
+// for the float.
+template <class Policy>
+concept KernelsInDouble = requires { requires Policy::kernelsInDouble; };
+
 // Spheres that a ray certainly misses are not solved for, and the arc
 // tangent is taken in double where that rounds to the same float.
 struct Shortcuts {
   using ArcTangent = QuickArcTangent;
+  // With the software type a working step that a double does not hold
+  // exactly costs several times the double steps and their checks; the
+  // x87 unit takes it at once.
+  static constexpr bool kernelsInDouble = softFlagsInUse;
 
   // A row's span already leaves out the columns whose primary rays miss a
   // sphere; most rays within it meet the sphere, so a test before the

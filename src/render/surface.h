@@ -30,16 +30,20 @@ struct SurfaceHit {
 
 // The ray from origin along the unit direction meets sphere s at distance
 // t; filled in place, as it is for every sphere pixel. Leaves start alone.
-inline void HitSurface(const Sphere& s, const Vector& origin, const Vector& direction, Real t,
-                       SurfaceHit& hit) {
+template <class Policy>
+inline void HitSurface(const Sphere& s, const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
   const Vector back{-t * direction.x, -t * direction.y, -t * direction.z};
   hit.point = {origin.x - back.x, origin.y - back.y, origin.z - back.z};
   hit.normal = {Real((X(hit.point.x) - s.centre.x) / s.radius),
                 Real((X(hit.point.y) - s.centre.y) / s.radius),
                 Real((X(hit.point.z) - s.centre.z) / s.radius)};
   hit.view = back;
-  Normalize(hit.view);
-  const Real k = Real(2 * Dot(hit.normal, hit.view));
+  if constexpr (KernelsInDouble<Policy>) {
+    NormalizeBy(hit.view, StoredLength<Policy>(hit.view));
+  } else {
+    Normalize(hit.view);
+  }
+  const Real k = StoredTwiceDot<Policy>(hit.normal, hit.view);
   hit.mirror = {Real(X(k) * hit.normal.x - hit.view.x), Real(X(k) * hit.normal.y - hit.view.y),
                 Real(X(k) * hit.normal.z - hit.view.z)};
 }
@@ -49,7 +53,7 @@ inline void HitSurface(const Sphere& s, const Vector& origin, const Vector& dire
 template <class Policy, class Tally>
 Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index, const Vector& origin,
                   const Vector& direction, Real t, SurfaceHit& hit, Tally& tally) {
-  HitSurface(scene.spheres[index], origin, direction, t, hit);
+  HitSurface<Policy>(scene.spheres[index], origin, direction, t, hit);
   Policy::StartOn(hit.point, scene.spheres[index], index, hit.start);
   Real light;
   LightIntensityFrom<Policy>(scene, hit.point, hit.view, hit.normal, light, shadows, hit.start, tally);
@@ -69,6 +73,12 @@ Real ScaleByTexture(const Textures& textures, const Sphere& s, const Vector& nor
   if (s.texture < 0) return value;
   tally.Add(Event::textureLookup);
   const EventSpan span(Event::textureLookup);
+  if constexpr (KernelsInDouble<Policy>) {
+    const TexturePoint point = TexturePointOf<typename Policy::ArcTangent, true>(textures, normal, s);
+    Real scaled;
+    if (TextureInDouble::Scaled(point.fu, point.a, point.b, value, divisor, scaled)) return scaled;
+    return Real(Blend(point) * value / divisor);
+  }
   return Real(SampleTexture<typename Policy::ArcTangent>(textures, normal, s) * value / divisor);
 }
 

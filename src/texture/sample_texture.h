@@ -142,21 +142,35 @@ inline double ArcTangentOf(Real ry, Real rx) {
   return d.angle[k] + series;
 }
 
-// A finite v lies farther than 32 units of its last place from both
+// A finite v lies farther than `units` units of its last place from both
 // halfway points between the floats around it, so does every value within
-// 2^-48 |v| of it, and all of them round to float(v): in the normal float
-// range a halfway point is where the 29 bits of v's significand below a
-// float's are 1 followed by zeros, the last one of a binade too.
+// units 2^-53 |v| of it (32: 2^-48 |v|), and all of them round to
+// float(v): in the normal float range a halfway point is where the 29 bits
+// of v's significand below a float's are 1 followed by zeros, the last one
+// of a binade too, and |v| < 2^(e + 1) for v's binade 2^e, whose last place
+// is 2^(e - 52).
+template <uint32_t units = 32>
 inline bool ClearOfFloatHalfway(double v) {
+  static_assert(units > 0 && units < 0x10000000u);
   const double a = std::fabs(v);
   if (!(a >= 0x1p-125)) return false;
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   const uint32_t below = uint32_t(bits) & 0x1fffffff;
-  return below - (0x10000000u - 32) > 64;
+  return below - (0x10000000u - units) > 2 * units;
 }
 
 }  // namespace arc_tangent
+
+// float(v), where every value within units 2^-53 |v| of v rounds to it as
+// well (ClearOfFloatHalfway) and none of them overflows the floats (a flag
+// of the working steps): below 2^127.
+template <uint32_t units = 32>
+inline bool ClearFloat(double v, Real& f) {
+  if (!(std::fabs(v) < 0x1p127 && arc_tangent::ClearOfFloatHalfway<units>(v))) return false;
+  f = float(v);
+  return true;
+}
 
 // atan(nz / nx) in double within 2^-49 of the true value, and the arc
 // tangent at working precision of the rounded ratio within 2^-62 of it:
@@ -169,12 +183,56 @@ inline Real QuickArcTangent::Of(Real nz, Real nx) {
   return WorkingArcTangent::Of(nz, nx);
 }
 
-// Bilinear blend (0..255, unrounded) of the four texels around the point
-// with this surface normal. Inline where the shading calls it: a call
-// there cost more than its own steps saved.
-template <class ArcTangent = QuickArcTangent>
-[[gnu::always_inline]] inline X SampleTexture(const Textures& textures, const Vector& surfaceNormal,
-                                              const Sphere& sphere) {
+// Texture columns per radian of longitude: 128 / 2pi.
+inline constexpr double columnsPerRadian = 20.212677772670727;
+
+// Two ways to the steps of the texture point whose results a double gives
+// at less cost: TextureInDouble::Column and TextureInDouble::Scaled return false where
+// they cannot vouch for the working precision's float, and the caller
+// takes the working steps.
+struct TextureInDouble {
+  // float(angle c + spin) at working precision, c = columnsPerRadian. With
+  // P = angle c exactly, the working steps give S64, P64 + spin rounded to
+  // 64 bits, P64 being P so rounded; in double, p = angle c and s = p + spin,
+  // each rounded. With u = 2^-53, w = 2^-64 and M = |p| + |spin|:
+  // |s - (p + spin)| <= u M, |p - P64| <= (u + w) |P|, |(P64 + spin) - S64|
+  // <= w (|P64| + |spin|), so |s - S64| <= (2u + 2w)(1 + 2u) M < 2^-51.9 M,
+  // below 2^-48 |s| where M <= 8 |s| (M rounded: a relative 2^-53 more).
+  // Below 2^127 no rounding to float overflows, a flag the working steps
+  // raise.
+  static bool Column(Real angle, int spin, Real& column) {
+    const double p = double(angle) * columnsPerRadian, s = p + spin;
+    return std::fabs(p) + std::abs(spin) <= 8 * std::fabs(s) && ClearFloat(s, column);
+  }
+  // float(((1 - fu) a + b fu) value / divisor) at working precision, for
+  // 0 <= fu <= 1, a, b >= 0 and divisor > 0: six steps, each rounded once,
+  // none of them a difference of values of one sign or a sum of values of
+  // two, so each result is the exact one times (1 + e), |e| <= u in double
+  // and w at working precision, and q = Q (1 + E), |E| <= (1 + u)^6 - 1,
+  // against Q64 = Q (1 + E'), |E'| <= (1 + w)^6 - 1, Q exact:
+  // |q - Q64| <= 6.01 (u + w) Q < 2^-50.4 |q|. A zero comes from a zero
+  // factor alone (a nonzero Q is above 2^-149 2^-149 2^-24 2^-149 / divisor,
+  // far inside the doubles), with its sign by the rules both follow.
+  static bool Scaled(Real fu, Real a, Real b, Real value, int divisor, Real& scaled) {
+    if (!(fu >= 0 && fu <= 1 && a >= 0 && b >= 0)) return false;
+    const double t = (1 - double(fu)) * double(a) + double(b) * double(fu);
+    const double q = t * double(value) / divisor;
+    if (q != 0) return ClearFloat(q, scaled);
+    scaled = float(q);
+    return true;
+  }
+};
+
+// The texture at a point: the blend of its two texel rows (0..255, each
+// stored), a at the left column and b at the right, with fu the weight of
+// b. Inline where the shading calls it: a call there cost more than its own
+// steps saved. inDouble: the column by TextureInDouble::Column where it can.
+struct TexturePoint {
+  Real fu, a, b;
+};
+template <class ArcTangent = QuickArcTangent, bool inDouble = false>
+[[gnu::always_inline]] inline TexturePoint TexturePointOf(const Textures& textures, const Vector& surfaceNormal,
+                                                         const Sphere& sphere) {
   const Vector& n = surfaceNormal;
   // Longitude of (nx, nz) from +x towards +z, 0..2pi; nx = 0 counts as 0.
   Real angle = 0;
@@ -188,7 +246,10 @@ template <class ArcTangent = QuickArcTangent>
       angle = Real(a + X(3.14159265358979));
     }
   }
-  const Real texU = Real(X(angle) * 20.212677772670727 + sphere.spin);
+  Real texU;
+  if (!inDouble || !TextureInDouble::Column(angle, sphere.spin, texU)) {
+    texU = Real(X(angle) * columnsPerRadian + sphere.spin);
+  }
   const Real texV = Real(63 - X(63.0f) * n.y);
   // texU is not below 0 (angle and spin are not) unless it is a NaN.
   const int16_t iu = FloorOfNonNegative(texU), iv = FloorToInt(texV);
@@ -202,7 +263,18 @@ template <class ArcTangent = QuickArcTangent>
 
   const Real a = Real((1 - X(fv)) * t00 + t01 * fv);
   const Real b = Real((1 - X(fv)) * t10 + t11 * fv);
-  return (1 - X(fu)) * a + X(b) * fu;
+  return {fu, a, b};
+}
+
+// The blend of the point's rows, unrounded.
+[[gnu::always_inline]] inline X Blend(const TexturePoint& t) { return (1 - X(t.fu)) * t.a + X(t.b) * t.fu; }
+
+// Bilinear blend (0..255, unrounded) of the four texels around the point
+// with this surface normal.
+template <class ArcTangent = QuickArcTangent>
+[[gnu::always_inline]] inline X SampleTexture(const Textures& textures, const Vector& surfaceNormal,
+                                              const Sphere& sphere) {
+  return Blend(TexturePointOf<ArcTangent>(textures, surfaceNormal, sphere));
 }
 
 }  // namespace orbeline
