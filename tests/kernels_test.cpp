@@ -188,6 +188,41 @@ TEST(SphereRoots, NearestUsableRootIsTheFullSteps) {
   }
 }
 
+// The first sphere with a usable root within the lamp's distance is the
+// blocker the search for the nearest root finds, and there is one exactly
+// where that search finds its best root within the distance: roots on,
+// above and below the distance and the bound, ties, infinities and NaNs,
+// spheres left out or known to give no root.
+TEST(SphereRoots, FirstRootWithinIsTheNearestSearchsBlocker) {
+  struct GivenRoots {  // c: 1 for a usable root b, 0 for none
+    static int16_t UsableRoot(Real&, Real c) { return c != 0 ? rootsCross : rootsNone; }
+  };
+  const float values[] = {0.5f, 1, 2, 2, 3, 9.9e9f, 1e10f, INFINITY, -1, NAN};
+  std::mt19937 random(12);
+  for (int k = 0; k < 200000; ++k) {
+    float roots[sphereCount];
+    bool usable[sphereCount], known[sphereCount];
+    for (int i = 0; i < sphereCount; ++i) {
+      roots[i] = values[random() % 10], usable[i] = random() % 4 != 0, known[i] = random() % 5 == 0;
+    }
+    const unsigned tried = unsigned(random() % 8);
+    const float within = values[random() % 10], bound = k % 2 ? 9.9e9f : values[random() % 10];
+    const auto quadratic = [&](int i, Real& b, Real& c) {
+      if (known[i]) return false;
+      b = roots[i], c = usable[i] ? 1.0f : 0.0f;
+      return true;
+    };
+    float nearest = bound;
+    const int best = NearestRoot<GivenRoots>(tried, quadratic, nearest, within);
+    const bool blocked = best >= 0 && within >= nearest;
+    const int first = FirstRootWithin<GivenRoots>(tried, quadratic, bound, within);
+    ASSERT_EQ(first >= 0, blocked) << k;
+    if (blocked) {
+      ASSERT_EQ(first, best) << k;
+    }
+  }
+}
+
 // A near root of exactly 0.1 is not usable, so the far root is reported;
 // one float above 0.1 it is.
 TEST(SphereRoots, NearRootOfExactlyOneTenthIsRejected) {

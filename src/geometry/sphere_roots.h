@@ -87,4 +87,25 @@ template <class Policy, class Quadratic>
   return found;
 }
 
+// The first sphere in tried, in index order, with a usable root below
+// bound and at or below within, -1 for none; tried and quadratic as for
+// NearestRoot. It is the sphere NearestRoot(tried, quadratic, bound,
+// within) finds where that ends with a best root at or below within: every
+// root kept before it lay above within (a lower one would have ended the
+// search), so its root is the nearest yet, and once a best root lies at or
+// below within the search ends there. A NaN root or a NaN within meets
+// neither. The search for a shadow's blocker needs no more.
+template <class Policy, class Quadratic>
+[[gnu::always_inline]] inline int FirstRootWithin(unsigned tried, Quadratic&& quadratic, Real bound,
+                                                  Real within) {
+#pragma GCC unroll sphereCount
+  for (int i = 0; i < sphereCount; ++i) {
+    if (!(tried >> i & 1)) continue;
+    Real b, c;
+    if (!quadratic(i, b, c)) continue;
+    if (Policy::UsableRoot(b, c) != rootsNone && b < bound && b <= within) return i;
+  }
+  return -1;
+}
+
 }  // namespace orbeline

@@ -25,6 +25,7 @@ struct Exhaustive {
   static void StartOn(const Vector&, const Sphere&, int, RayStart& start) { start = {}; }
   static bool HighlightMayCount(Real, Real) { return true; }
   static int16_t RoundToInteger(Real shade, const char* where) { return orbeline::RoundToInteger(shade, where); }
+  static constexpr bool firstBlockerDecides = false;
 };
 
 }  // namespace orbeline::reference

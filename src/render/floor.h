@@ -55,8 +55,9 @@ template <class Policy, class Tally>
     }
     const Vector& lamp = scene.lights[l].position;
     const Vector toLight{lamp.x - floor.point.x, lamp.y - floor.point.y, lamp.z - floor.point.z};
-    shadowed |= Shadowed<Policy>(scene, shadows, l, floor.point, toLight, floor.lampDistance[l],
-                                 candidates[l], {}, tally) << l;
+    // A floor point lies on no sphere.
+    shadowed |= Shadowed<Policy, -1>(scene, shadows, l, floor.point, toLight, floor.lampDistance[l],
+                                     candidates[l], {}, tally) << l;
   }
   return shadowed;
 }

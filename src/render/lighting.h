@@ -99,16 +99,16 @@ constexpr SphereShadows anySphereShadows = [] {
 // does. The shadow tests of the plain steps go to tally. It runs for every
 // shadow ray, so it is inlined into each caller.
 //
-// own: from.sphere where the caller knows it (a point on that sphere), or
-// startAnywhere to take it from from: with it known, the tests of each
-// sphere need not ask which one the ray leaves.
+// own: from.sphere where the caller knows it (a point on that sphere, -1
+// for a point on none), or startAnywhere to take it from from: with it
+// known, the tests of each sphere need not ask which one the ray leaves.
 constexpr int startAnywhere = -2;
 template <class Policy, int own = startAnywhere, class Tally>
 [[gnu::always_inline]] inline bool Shadowed(const Scene& scene, const SphereShadows& shadows, int l,
                                             const Vector& point, const Vector& toLight, Real dist,
                                             unsigned candidates, const RayStart& from, Tally& tally) {
   const EventSpan span(Event::shadowTest);
-  Real blocker = 9.9e9f;
+  Real blocker = 9.9e9f;  // a root must lie below it
   const ShadowRay ray = ShadowRayOf(toLight, dist);
   const int leaving = own == startAnywhere ? from.sphere : own;
   const auto quadratic = [&](int i, Real& b, Real& c) {
@@ -123,9 +123,17 @@ template <class Policy, int own = startAnywhere, class Tally>
   };
   // A nearer blocker lowers the bar for later ones; the first within the
   // lamp's distance ends the search. The plain steps try every sphere up to
-  // that one, or all of them.
-  const int found = NearestRoot<Policy>(candidates, quadratic, blocker, dist);
-  const bool shadowed = found >= 0 && dist >= blocker;
+  // that one, or all of them; the first within the distance is the same
+  // sphere, and the policy may take it so.
+  int found;
+  bool shadowed;
+  if constexpr (Policy::firstBlockerDecides) {
+    found = FirstRootWithin<Policy>(candidates, quadratic, blocker, dist);
+    shadowed = found >= 0;
+  } else {
+    found = NearestRoot<Policy>(candidates, quadratic, blocker, dist);
+    shadowed = found >= 0 && dist >= blocker;
+  }
   tally.Add(Event::shadowTest, uint32_t(shadowed ? found + 1 : sphereCount));
   return shadowed;
 }
@@ -139,7 +147,7 @@ template <class Policy, class Tally, int own = startAnywhere>
 [[gnu::flatten]] void LightIntensity(const Scene& scene, const Vector& point, const Vector& view,
                                      const Vector& normal, Real& intensity, const SphereShadows& shadows,
                                      const RayStart& from, Tally& tally) {
-  static_assert(own == startAnywhere || (own >= 0 && own < sphereCount));
+  static_assert(own == startAnywhere || (own >= -1 && own < sphereCount));
   const unsigned(&candidates)[lightCount] = own >= 0          ? shadows.onSphere[own]
                                             : from.sphere >= 0 ? shadows.onSphere[from.sphere]
                                                                : anyBlocker;
@@ -148,16 +156,22 @@ template <class Policy, class Tally, int own = startAnywhere>
   // (a candidate for it in any case) is tried without a look at its bit.
   constexpr unsigned alwaysTried = own >= 0 ? 1u << own : 0;
   Real total = 0;
+  Vector toLights[lightCount];
+  Real dists[lightCount];
+  // Both offsets first: the lengths' square roots and the first lamp's
+  // tests and term then run beside each other, not one after another.
 #pragma GCC unroll lightCount
   for (int l = 0; l < lightCount; ++l) {
-    const Light& lamp = scene.lights[l];
-    Vector toLight;
-    Real dist;
-    LampOffset<Policy>(lamp, point, toLight, dist);
+    LampOffset<Policy>(scene.lights[l], point, toLights[l], dists[l]);
     // The shadow tests and the lamp's term take the offset from memory: the
     // widened copies that gave its length would otherwise be held on the
     // x87 register stack through the tests.
-    ReloadLater(toLight.x), ReloadLater(toLight.y), ReloadLater(toLight.z);
+    ReloadLater(toLights[l].x), ReloadLater(toLights[l].y), ReloadLater(toLights[l].z);
+  }
+#pragma GCC unroll lightCount
+  for (int l = 0; l < lightCount; ++l) {
+    const Vector& toLight = toLights[l];
+    const Real dist = dists[l];
     if (!Shadowed<Policy, own>(scene, shadows, l, point, toLight, dist, candidates[l] | alwaysTried, from,
                                tally)) {
       tally.Add(Event::litLamp);

@@ -20,6 +20,9 @@
 //   kernelsInDouble                true: the kernels take the steps in double
 //                                  of steps_in_double.h where those
 //                                  vouch for the float (optional)
+//   firstBlockerDecides            true: a shadow ray's search ends at the
+//                                  first sphere that blocks the lamp
+//                                  (FirstRootWithin), not at the nearest
 // dd: the direction's squared length, in float. leaving: where the ray
 // starts on that sphere's surface, null when it starts elsewhere; from:
 // where it starts, sphere -1 for elsewhere; each as
@@ -86,6 +89,9 @@ struct Shortcuts {
   // it: the nearest integer as RoundToInteger finds it. Out of the 32-bit
   // range and for a NaN it gives the lowest 32-bit integer, outside int16
   // as those are, so they fail as there.
+  // The same sphere, and so the same answer, without the search's best
+  // root kept along the way.
+  static constexpr bool firstBlockerDecides = true;
   static int16_t RoundToInteger(Real shade, const char* where) {
 #if defined(__SSE__)
     const int32_t n = __builtin_ia32_cvtss2si(FloatLanes{float(shade), 0, 0, 0});
