@@ -256,8 +256,9 @@ TEST(Session, KeyIsSeenWithinEveryPictureWithThreads) {
 
 // At the native pace a picture is shown once it is done, with its time, and
 // while it grows only after it has taken a display frame: no present holds
-// back the rows of a picture that is soon done. Polls that take 10 ms make
-// the second picture longer than a display frame, and it is shown growing.
+// back the rows of a picture that is soon done. Polls that take longer than
+// a display frame make the second picture longer than one, even where its
+// rows are one batch after a single poll, and it is shown growing.
 TEST(FrameCycle, NativePictureIsShownWhenDoneOrAsItGrowsAfterADisplayFrame) {
   struct TimedPresents : ScriptedPlatform {
     using Steady = std::chrono::steady_clock;
@@ -273,7 +274,7 @@ TEST(FrameCycle, NativePictureIsShownWhenDoneOrAsItGrowsAfterADisplayFrame) {
       ScriptedPlatform::Present(frame, urgent);
     }
     bool PollKey() override {
-      if (slowPolls > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (slowPolls > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       return ScriptedPlatform::PollKey();
     }
   };
