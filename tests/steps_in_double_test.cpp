@@ -193,6 +193,63 @@ TEST(StepsInDouble, TextureStepsRoundAsTheWorkingSteps) {
   }
 }
 
+// The steps of one or two roundings: the hit's normal and mirror, the
+// mirror's share, a texel row and the row blends, over random draws and
+// exact zeros (p = c, k n = v, a texel row of zeros), signs, zero and
+// infinite divisors, and texels below zero, which are left to the working
+// steps.
+TEST(StepsInDouble, SingleStepsRoundAsTheWorkingSteps) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> texel(0, 255);
+  const Real inf = std::numeric_limits<Real>::infinity();
+  int vouched = 0, tried = 0;
+  const auto same = [&](bool ok, Real got, const X& working) {
+    ++tried;
+    if (!ok) return;
+    ++vouched;
+    ASSERT_EQ(Bits(got), Bits(Real(working)));
+  };
+  for (int k = 0; k < 300000; ++k) {
+    const Real p = Real(300 * unit(random)), c = k % 97 == 0 ? p : Real(p + 40 * unit(random));
+    const Real r = k % 101 == 0 ? 0 : k % 103 == 0 ? inf : Real(1 + 60 * std::fabs(unit(random)));
+    Real f = 0;
+    bool ok = in_double::OffsetOver(p, c, r, f);
+    same(ok, f, (X(p) - c) / r);
+    const Real n = Real(unit(random)), v = k % 89 == 0 ? n : Real(unit(random));
+    const Real twice = k % 89 == 0 ? 1 : Real(2 * unit(random));
+    ok = in_double::ProductLess(twice, n, v, f);
+    same(ok, f, X(twice) * n - v);
+    const Real shown = Real(255 * std::fabs(unit(random))), base = k % 83 == 0 ? -shown * mirrorWeight : Real(255 * unit(random));
+    ok = in_double::ProductPlus(shown, mirrorWeight, base, f);
+    same(ok, f, X(shown) * mirrorWeight + base);
+    const Real fv = Real(k % 50 == 0 ? 0 : k % 50 == 1 ? 1 : std::fabs(unit(random)));
+    const int t00 = k % 40 == 0 ? 0 : texel(random), t01 = k % 40 == 0 ? 0 : texel(random);
+    const int t10 = k % 60 == 0 ? -texel(random) : texel(random), t11 = texel(random);
+    Real a, b;
+    if (TextureInDouble::Rows(fv, t00, t01, t10, t11, a, b)) {
+      ASSERT_GE(t10, 0);
+      ASSERT_EQ(Bits(a), Bits(Real((1 - X(fv)) * X(t00) + X(t01) * fv))) << fv << " " << t00 << " " << t01;
+      ASSERT_EQ(Bits(b), Bits(Real((1 - X(fv)) * X(t10) + X(t11) * fv))) << fv << " " << t10 << " " << t11;
+    }
+    const Real ny = k % 70 == 0 ? 1 : Real(unit(random));
+    ok = TextureInDouble::Row(ny, f);
+    same(ok, f, 63 - X(63.0f) * ny);
+  }
+  // 1549 (10831 2^-24) = 1 + 3 2^-24, halfway between two floats; 2^-58
+  // less rounds to it in double, whose float rounds up to the even one,
+  // and to 64 bits below it, whose float is the lower one.
+  for (const Real sign : {1.0f, -1.0f}) {
+    const Real k = sign * 1549, n = 10831 * 0x1p-24f, v = sign * 0x1p-58f;
+    Real f = 0;
+    bool ok = in_double::ProductLess(k, n, v, f);
+    same(ok, f, X(k) * n - v);
+    ok = in_double::ProductPlus(k, n, -v, f);
+    same(ok, f, X(k) * n + -v);
+  }
+  EXPECT_GT(vouched, tried * 9 / 10);
+}
+
 // ClearOfFloatHalfway's margin for each width the kernels use.
 template <uint32_t units>
 void ExpectMargin() {

@@ -68,7 +68,7 @@ void TraceReflection(const World& world, const SphereShadows& shadows, Vector& p
     point = hit.point;
     direction = hit.mirror;
     accumulated = ScaleByTexture<Policy>(world.textures, scene.spheres[nearest], hit.normal,
-                                         AddMirrored(accumulated, light), bounceTextureDivisor, tally);
+                                         AddMirrored<Policy>(accumulated, light), bounceTextureDivisor, tally);
     if (accumulated > 255) return;
     depth = Real(X(depth) + 1);
     from = &hit.start;

@@ -42,7 +42,7 @@ int ShadeSphere(const World& world, const SphereShadows& shadows, int index, Rea
                               hit.start, tried, tally);
     }
   }
-  Real pixelShade = AddMirrored(light, reflectedLight);
+  Real pixelShade = AddMirrored<Policy>(light, reflectedLight);
   if (pixelShade > 255) pixelShade = 255;
   pixelShade = ScaleByTexture<Policy>(world.textures, world.scene.spheres[index], hit.normal,
                                       pixelShade, pixelTextureDivisor, tally);

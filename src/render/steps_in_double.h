@@ -90,6 +90,25 @@ inline bool LampHighlight(Real cosine, Real s, int diffuseFactor, int highlightF
   return ClearFloat<128>(HighlightSum(cosine, s, diffuseFactor, highlightFactor, weight), term);
 }
 
+// float((p - c) / r): two roundings of exact operands, each within u of
+// its result in double and w at working precision, so within
+// 2 (u + w)(1 + u) < 2^-51.9 of each other. p = c gives +0 / r both ways.
+inline bool OffsetOver(Real p, Real c, Real r, Real& f) {
+  const double d = double(p) - double(c), q = d / double(r);
+  return d == 0 && q == 0 ? (f = float(q), true) : ClearFloat(q, f);
+}
+// float(a b + c) and float(a b - c): an exact product and one rounding,
+// within u and w of the result: 2 units of ClearFloat. A zero is an exact
+// one, signed by the rules both follow.
+inline bool ProductPlus(Real a, Real b, Real c, Real& f) {
+  const double v = double(a) * double(b) + double(c);
+  return v == 0 ? (f = float(v), true) : ClearFloat<2>(v, f);
+}
+inline bool ProductLess(Real a, Real b, Real c, Real& f) {
+  const double v = double(a) * double(b) - double(c);
+  return v == 0 ? (f = float(v), true) : ClearFloat<2>(v, f);
+}
+
 }  // namespace in_double
 
 // Real(Dot(a, b)), Real(2 Dot(a, b)), Real(2 Dot(a, b) / d),

@@ -34,15 +34,28 @@ template <class Policy>
 inline void HitSurface(const Sphere& s, const Vector& origin, const Vector& direction, Real t, SurfaceHit& hit) {
   const Vector back{-t * direction.x, -t * direction.y, -t * direction.z};
   hit.point = {origin.x - back.x, origin.y - back.y, origin.z - back.z};
+  hit.view = back;
+  if constexpr (KernelsInDouble<Policy>) {
+    const auto normal = [&](Real p, Real c, Real& n) {
+      if (!in_double::OffsetOver(p, c, s.radius, n)) n = Real((X(p) - c) / s.radius);
+    };
+    normal(hit.point.x, s.centre.x, hit.normal.x);
+    normal(hit.point.y, s.centre.y, hit.normal.y);
+    normal(hit.point.z, s.centre.z, hit.normal.z);
+    NormalizeBy(hit.view, StoredLength<Policy>(hit.view));
+    const Real k = StoredTwiceDot<Policy>(hit.normal, hit.view);
+    const auto mirror = [&](Real n, Real v, Real& m) {
+      if (!in_double::ProductLess(k, n, v, m)) m = Real(X(k) * n - v);
+    };
+    mirror(hit.normal.x, hit.view.x, hit.mirror.x);
+    mirror(hit.normal.y, hit.view.y, hit.mirror.y);
+    mirror(hit.normal.z, hit.view.z, hit.mirror.z);
+    return;
+  }
   hit.normal = {Real((X(hit.point.x) - s.centre.x) / s.radius),
                 Real((X(hit.point.y) - s.centre.y) / s.radius),
                 Real((X(hit.point.z) - s.centre.z) / s.radius)};
-  hit.view = back;
-  if constexpr (KernelsInDouble<Policy>) {
-    NormalizeBy(hit.view, StoredLength<Policy>(hit.view));
-  } else {
-    Normalize(hit.view);
-  }
+  Normalize(hit.view);
   const Real k = StoredTwiceDot<Policy>(hit.normal, hit.view);
   hit.mirror = {Real(X(k) * hit.normal.x - hit.view.x), Real(X(k) * hit.normal.y - hit.view.y),
                 Real(X(k) * hit.normal.z - hit.view.z)};
@@ -61,7 +74,12 @@ Real ShadeSurface(const Scene& scene, const SphereShadows& shadows, int index, c
 }
 
 // base plus the mirror's share of what it shows.
-inline Real AddMirrored(Real base, Real mirrored) {
+template <class Policy>
+Real AddMirrored(Real base, Real mirrored) {
+  if constexpr (KernelsInDouble<Policy>) {
+    Real f;
+    if (in_double::ProductPlus(mirrored, mirrorWeight, base, f)) return f;
+  }
   return Real(X(mirrored) * mirrorWeight + base);
 }
 

@@ -221,12 +221,29 @@ struct TextureInDouble {
     scaled = float(q);
     return true;
   }
+  // float((1 - fv) t0 + t1 fv) at working precision, both rows at once, for
+  // 0 <= fv <= 1 and texels t0, t1 >= 0: three steps each rounded once, none
+  // cancelling, so as above the double lies within 3.01 (u + w) < 2^-51.4
+  // of the working result; a zero sum is two zero terms, +0 both ways.
+  static bool Rows(Real fv, int t00, int t01, int t10, int t11, Real& a, Real& b) {
+    if (!(fv >= 0 && fv <= 1 && (t00 | t01 | t10 | t11) >= 0)) return false;
+    const double rest = 1 - double(fv);
+    const double da = rest * t00 + t01 * double(fv), db = rest * t10 + t11 * double(fv);
+    return (da == 0 ? (a = 0, true) : ClearFloat(da, a)) && (db == 0 ? (b = 0, true) : ClearFloat(db, b));
+  }
+  // float(63 - 63 ny): an exact product and one rounding, within 2^-53 of
+  // the result, the working one within 2^-64 of it; 2 units of ClearFloat.
+  static bool Row(Real ny, Real& v) {
+    const double d = 63 - 63 * double(ny);
+    return d == 0 ? (v = 0, true) : ClearFloat<2>(d, v);
+  }
 };
 
 // The texture at a point: the blend of its two texel rows (0..255, each
 // stored), a at the left column and b at the right, with fu the weight of
 // b. Inline where the shading calls it: a call there cost more than its own
-// steps saved. inDouble: the column by TextureInDouble::Column where it can.
+// steps saved. inDouble: the column, row and blends by TextureInDouble where
+// it can.
 struct TexturePoint {
   Real fu, a, b;
 };
@@ -250,7 +267,8 @@ template <class ArcTangent = QuickArcTangent, bool inDouble = false>
   if (!inDouble || !TextureInDouble::Column(angle, sphere.spin, texU)) {
     texU = Real(X(angle) * columnsPerRadian + sphere.spin);
   }
-  const Real texV = Real(63 - X(63.0f) * n.y);
+  Real texV;
+  if (!inDouble || !TextureInDouble::Row(n.y, texV)) texV = Real(63 - X(63.0f) * n.y);
   // texU is not below 0 (angle and spin are not) unless it is a NaN.
   const int16_t iu = FloorOfNonNegative(texU), iv = FloorToInt(texV);
   const Real fu = texU - iu, fv = texV - iv;
@@ -259,10 +277,12 @@ template <class ArcTangent = QuickArcTangent, bool inDouble = false>
   const int c0 = iu & 127, c1 = (iu + 1) & 127;
   const int16_t* row0 = textures.Row(iv & 127, sphere.texture);
   const int16_t* row1 = textures.Row((iv + 1) & 127, sphere.texture);
-  const X t00 = row0[c0], t10 = row0[c1], t01 = row1[c0], t11 = row1[c1];
-
-  const Real a = Real((1 - X(fv)) * t00 + t01 * fv);
-  const Real b = Real((1 - X(fv)) * t10 + t11 * fv);
+  Real a, b;
+  if (!inDouble || !TextureInDouble::Rows(fv, row0[c0], row1[c0], row0[c1], row1[c1], a, b)) {
+    const X t00 = row0[c0], t10 = row0[c1], t01 = row1[c0], t11 = row1[c1];
+    a = Real((1 - X(fv)) * t00 + t01 * fv);
+    b = Real((1 - X(fv)) * t10 + t11 * fv);
+  }
   return {fu, a, b};
 }
 
