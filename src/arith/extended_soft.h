@@ -430,12 +430,16 @@ class SoftExtended::Pending {
  public:
   ORBELINE_SOFT_INLINE Pending(SoftExtended a, SoftExtended b) : a_(a), b_(b) {}
   ORBELINE_SOFT_INLINE operator SoftExtended() const { return Apply(a_, b_); }
+  // Each conversion works on copies of the operands: taken whole, they let
+  // GCC keep them in registers, where reading the members in place left
+  // dead stores of them to the stack in the large kernels.
   ORBELINE_SOFT_INLINE explicit operator float() const {
+    const SoftExtended a = a_, b = b_;
     float f;
-    if (ORBELINE_SOFT_LIKELY(!(a_.fields_ | b_.fields_)) && FloatOfRounded(InDouble(a_.Double(), b_.Double()), f)) {
+    if (ORBELINE_SOFT_LIKELY(!(a.fields_ | b.fields_)) && FloatOfRounded(InDouble(a.Double(), b.Double()), f)) {
       return f;
     }
-    return float(Apply(a_, b_));
+    return float(Apply(a, b));
   }
   explicit operator double() const { return double(Apply(a_, b_)); }
   explicit operator long double() const { return (long double)(Apply(a_, b_)); }
@@ -463,9 +467,10 @@ class SoftExtended::Root {
   ORBELINE_SOFT_INLINE explicit Root(SoftExtended v) : v_(v) {}
   ORBELINE_SOFT_INLINE operator SoftExtended() const { return v_.Sqrt(); }
   ORBELINE_SOFT_INLINE explicit operator float() const {
+    const SoftExtended v = v_;  // a copy, as Pending's conversions take theirs
     float f;
-    if (ORBELINE_SOFT_LIKELY(!v_.fields_) && FloatOfRounded(__builtin_sqrt(v_.Double()), f)) return f;
-    return float(v_.Sqrt());
+    if (ORBELINE_SOFT_LIKELY(!v.fields_) && FloatOfRounded(__builtin_sqrt(v.Double()), f)) return f;
+    return float(v.Sqrt());
   }
   explicit operator double() const { return double(v_.Sqrt()); }
   explicit operator long double() const { return (long double)(v_.Sqrt()); }
