@@ -703,7 +703,7 @@ TEST(SampleTexture, QuickArcTangentRoundsAsTheWorkingOne) {
 // either side of a halfway point, in binades of normal floats; below them,
 // zero and NaN are never clear.
 TEST(SampleTexture, ClearOfFloatHalfwayHoldsItsMargin) {
-  using arc_tangent::ClearOfFloatHalfway;
+  using orbeline::ClearOfFloatHalfway;
   const auto rounds = [](long double v) { return std::bit_cast<uint32_t>(float(v)); };
   for (const float f : {1.0f, 1.5f, 0.7853982f, 3.1415927f, std::nextafter(2.0f, 0.0f), 0x1p-125f, 3e38f}) {
     const double halfway = (double(f) + double(std::nextafter(f, std::numeric_limits<float>::infinity()))) / 2;

@@ -253,7 +253,7 @@ TEST(StepsInDouble, SingleStepsRoundAsTheWorkingSteps) {
 // ClearOfFloatHalfway's margin for each width the kernels use.
 template <uint32_t units>
 void ExpectMargin() {
-  using arc_tangent::ClearOfFloatHalfway;
+  using orbeline::ClearOfFloatHalfway;
   const auto rounds = [](long double v) { return std::bit_cast<uint32_t>(float(v)); };
   for (const float f : {1.0f, 1.5f, 3.1415927f, std::nextafter(2.0f, 0.0f), 0x1p-125f, 3e38f}) {
     const double halfway = (double(f) + double(std::nextafter(f, std::numeric_limits<float>::infinity()))) / 2;

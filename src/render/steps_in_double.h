@@ -19,7 +19,7 @@
 #include "geometry/vector_ops.h"
 #include "render/shortcuts.h"
 #include "scene/scene.h"
-#include "texture/sample_texture.h"
+#include "arith/float_halfway.h"
 
 namespace orbeline {
 
